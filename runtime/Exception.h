@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The root of the errors the program and its component layer raise; what()
+// is the text shown to the user.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A resource the program needs is not in the executable.
+class EResNotFound : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A stored form definition is malformed or does not fit its form.
+class EReadError : public Exception {
+ public:
+  // Source names the definition, e.g. the class of the form it belongs to.
+  EReadError(const std::string& Source, const std::string& Message, int Line, int Column);
+  std::string Source;
+  std::string Reason;
+  int Line;
+  int Column;
+};
+
+// An operation was asked of an object in a state that does not allow it.
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};

@@ -1,0 +1,5 @@
+#include "TFormatSettings.h"
+
+TFormatSettings DefaultFormatSettings = RegionalFormatSettings();
+
+void RefreshDefaultFormatSettings() { DefaultFormatSettings = RegionalFormatSettings(); }

@@ -1,0 +1,66 @@
+# Sourced by ./run, ./test and the other entry scripts: installs the Debian
+# packages a step needs when they are missing, and nothing else.
+
+QZV_PKGS_LINUX=(
+  cmake g++ googletest libgtest-dev ninja-build qt6-base-dev qt6-qpa-plugins
+)
+QZV_PKGS_WIN32=(
+  binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  googletest wine wine32:i386
+)
+QZV_PKGS_GUI_TEST=(
+  at-spi2-core dbus locales python3-pyatspi x11-utils xauth xdotool xvfb
+)
+QZV_PKGS_BENCH=(
+  at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
+  libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tk8.6-dev valgrind xvfb
+)
+
+qzv_missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q ' installed$' ||
+      printf '%s\n' "$p"
+  done
+}
+
+# qzv_need_packages PKG...: install what is missing, as root or through sudo;
+# where neither is possible, print the exact command and stop.
+qzv_need_packages() {
+  local missing
+  mapfile -t missing < <(qzv_missing_packages "$@")
+  ((${#missing[@]})) || return 0
+  local sudo=()
+  if ((EUID != 0)); then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      sudo=(sudo)
+    else
+      local arch=""
+      [[ " ${missing[*]}" == *":i386"* ]] && arch="dpkg --add-architecture i386 && "
+      echo "Missing packages: ${missing[*]}" >&2
+      echo "Run as root: ${arch}apt-get update && apt-get install -y ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  if [[ " ${missing[*]}" == *":i386"* ]] &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# qzv_need_locale NAME: generate a locale (de_DE.UTF-8, say) that the tests use.
+qzv_need_locale() {
+  local name=$1 norm
+  norm=$(echo "${name,,}" | sed 's/utf-8/utf8/')
+  locale -a 2>/dev/null | grep -qix "$norm" && return 0
+  local sudo=()
+  ((EUID == 0)) || sudo=(sudo -n)
+  "${sudo[@]}" sed -i "s/^# *\(${name//./\\.} \)/\1/" /etc/locale.gen
+  grep -q "^${name//./\\.} " /etc/locale.gen ||
+    echo "${name} ${name#*.}" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo[@]}" locale-gen >/dev/null
+}
