@@ -1,0 +1,14 @@
+#pragma once
+
+#include "TWinControl.h"
+
+// A push button. An ampersand in the caption marks the next letter as its
+// mnemonic (Alt+letter presses it); "&&" shows one ampersand.
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+
+  static const TClassInfo ClassInfo;
+  const TClassInfo& GetClassInfo() const override;
+  TWidgetKind WidgetKind() const override { return TWidgetKind::Button; }
+};

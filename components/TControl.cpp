@@ -1,0 +1,100 @@
+#include "TControl.h"
+
+#include "TApplication.h"
+#include "TClassInfo.h"
+#include "TWinControl.h"
+
+namespace {
+constexpr TPropertyInfo Properties[] = {
+    Property<&TControl::SetLeft>("Left"),
+    Property<&TControl::SetTop>("Top"),
+    Property<&TControl::SetWidth>("Width"),
+    Property<&TControl::SetHeight>("Height"),
+};
+}  // namespace
+
+const TClassInfo TControl::ClassInfo{"TControl", &TComponent::ClassInfo, Properties, nullptr};
+
+const TClassInfo& TControl::GetClassInfo() const { return ClassInfo; }
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() {
+  TControl::DestroyHandle();
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* Value) {
+  if (Value == FParent) return;
+  DestroyHandle();
+  if (FParent != nullptr) FParent->RemoveControl(this);
+  FParent = Value;
+  if (FParent != nullptr) {
+    FParent->InsertControl(this);
+    if (FParent->HandleAllocated()) {
+      HandleNeeded();
+      FParent->TabOrderChanged();
+    }
+  }
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FHandle != nullptr) WidgetSet().SetBounds(FHandle, FLeft, FTop, FWidth, FHeight);
+}
+
+std::string TControl::Text() const {
+  return FHandle != nullptr ? WidgetSet().GetText(FHandle) : FText;
+}
+
+void TControl::SetText(const std::string& Value) {
+  FText = Value;
+  if (FHandle != nullptr) WidgetSet().SetText(FHandle, FText);
+  AdjustSize();
+}
+
+void TControl::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  AdjustSize();
+}
+
+void TControl::Click() noexcept {
+  try {
+    if (FOnClick) FOnClick(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TControl::HandleNeeded() {
+  if (FHandle != nullptr) return;
+  // A control's widget lives inside its parent's; making the parent's makes
+  // the children's too.
+  if (FParent != nullptr && !FParent->HandleAllocated()) {
+    FParent->HandleNeeded();
+  } else {
+    CreateHandle();
+  }
+}
+
+void TControl::CreateHandle() {
+  FHandle = WidgetSet().CreateHandle(*this);
+  AdjustSize();
+}
+
+void TControl::DestroyHandle() {
+  if (FHandle == nullptr) return;
+  // Keep what the user typed: the text outlives the widget.
+  FText = WidgetSet().GetText(FHandle);
+  WidgetSet().DestroyHandle(FHandle);
+  FHandle = nullptr;
+}
+
+void TControl::AdjustSize() {
+  if (!FAutoSize || FHandle == nullptr) return;
+  const TSize Size = WidgetSet().TextExtent(FHandle, FText);
+  SetBounds(FLeft, FTop, Size.Width, Size.Height);
+}

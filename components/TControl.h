@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "TComponent.h"
+#include "TWidgetSet.h"
+
+class TWinControl;
+
+// A component with a place on the screen and a native widget, which is made
+// when it is first needed (the form is shown) and kept in step with the
+// properties from then on.
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  static const TClassInfo ClassInfo;
+  const TClassInfo& GetClassInfo() const override;
+  virtual TWidgetKind WidgetKind() const = 0;
+
+  TWinControl* Parent() const { return FParent; }
+  void SetParent(TWinControl* Value);
+
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  void SetLeft(int32_t Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(int32_t Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+
+  // Caption and Text are one value under two names, as the control kinds
+  // call it; for an edit it is what the user has typed.
+  std::string Caption() const { return Text(); }
+  void SetCaption(const std::string& Value) { SetText(Value); }
+  std::string Text() const;
+  void SetText(const std::string& Value);
+
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+
+  const TNotifyEvent& OnClick() const { return FOnClick; }
+  void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+  // Runs OnClick. An exception from the handler goes to the application's
+  // handling, never further: the caller is the toolkit's event dispatch.
+  void Click() noexcept;
+
+  TWidgetHandle* Handle() const { return FHandle; }
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded();
+  virtual void DestroyHandle();
+
+ protected:
+  virtual void CreateHandle();
+  // Fits the control to its text where AutoSize asks for it.
+  void AdjustSize();
+
+ private:
+  TWinControl* FParent = nullptr;
+  int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  std::string FText;
+  bool FAutoSize = false;
+  TNotifyEvent FOnClick;
+  TWidgetHandle* FHandle = nullptr;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "TControl.h"
+
+// A line of static text. It never takes the focus and, unless told
+// otherwise, sizes itself to its caption, which it shows as it is
+// (ampersands included).
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+
+  static const TClassInfo ClassInfo;
+  const TClassInfo& GetClassInfo() const override;
+  TWidgetKind WidgetKind() const override { return TWidgetKind::Label; }
+};

@@ -1,0 +1,69 @@
+#include "TWinControl.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "TClassInfo.h"
+
+namespace {
+constexpr TPropertyInfo Properties[] = {
+    Property<&TWinControl::SetTabOrder>("TabOrder"),
+};
+}  // namespace
+
+const TClassInfo TWinControl::ClassInfo{"TWinControl", &TControl::ClassInfo, Properties,
+                                        nullptr};
+
+const TClassInfo& TWinControl::GetClassInfo() const { return ClassInfo; }
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  // The controls this one owns unlink themselves from it while they go.
+  DestroyComponents();
+  for (TControl* Control : std::vector(FControls)) Control->SetParent(nullptr);
+  TWinControl::DestroyHandle();
+}
+
+void TWinControl::SetTabOrder(int32_t Value) {
+  FTabOrder = Value;
+  if (Parent() != nullptr) Parent()->TabOrderChanged();
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  FTabStop = Value;
+  if (Parent() != nullptr) Parent()->TabOrderChanged();
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> List;
+  for (TControl* Control : FControls) {
+    auto* Win = dynamic_cast<TWinControl*>(Control);
+    if (Win != nullptr && Win->TabStop()) List.push_back(Win);
+  }
+  const auto Key = [](const TWinControl* C) {
+    return C->TabOrder() < 0 ? std::numeric_limits<int32_t>::max() : C->TabOrder();
+  };
+  std::stable_sort(List.begin(), List.end(),
+                   [&](const TWinControl* A, const TWinControl* B) { return Key(A) < Key(B); });
+  return List;
+}
+
+void TWinControl::CreateHandle() {
+  TControl::CreateHandle();
+  for (TControl* Control : FControls) Control->HandleNeeded();
+  WidgetSet().SetTabOrder(*this);
+}
+
+void TWinControl::DestroyHandle() {
+  for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) (*It)->DestroyHandle();
+  TControl::DestroyHandle();
+}
+
+void TWinControl::InsertControl(TControl* Control) { FControls.push_back(Control); }
+
+void TWinControl::RemoveControl(TControl* Control) { std::erase(FControls, Control); }
+
+void TWinControl::TabOrderChanged() {
+  if (HandleAllocated()) WidgetSet().SetTabOrder(*this);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TControl;
+class TForm;
+
+// What a user does to and sees of the real native widgets, for the window
+// tests. Each widget set's test support implements it with the toolkit's
+// own input and query functions, so the tests run unchanged on both.
+namespace NativeInput {
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// Lets the toolkit handle everything that is waiting (paints, layout, posted
+// input).
+void ProcessEvents();
+
+// A left-button click in the middle of the control's native widget.
+void Click(TControl& Control);
+// A key press and release sent to the widget that has the focus in Form;
+// Key is a printable ASCII character or one of the names "Tab", "Return",
+// "Space"; Alt holds Alt down meanwhile (Alt+Q).
+void PressKey(TForm& Form, std::string_view Key, bool Alt = false);
+// Replaces the native widget's text as pasting it would (UTF-8).
+void ReplaceText(TControl& Control, std::string_view Text);
+
+// The text the native widget shows, as UTF-8.
+std::string DisplayedText(TControl& Control);
+// The control's rectangle in its parent's client area; for a form, its frame
+// position on the screen and its client size.
+TRect NativeBounds(TControl& Control);
+// The control of Form whose native widget has the keyboard focus, or null.
+TControl* FocusedControl(TForm& Form);
+// The window caption of a form, as the window system has it.
+std::string NativeCaption(TForm& Form);
+
+// Runs Action, which is expected to open the application's modal error
+// message; closes that message as the user's OK would and returns its text.
+// Returns an empty string when no message opened while Action ran.
+std::string DismissErrorMessageDuring(const std::function<void()>& Action);
+
+}  // namespace NativeInput
