@@ -1,0 +1,89 @@
+# Sourced by ./bench: building the candidates and giving them a display.
+
+# bench_configure DIR SOURCE [CMAKE ARGS...]: a Release build tree of its own.
+bench_configure() {
+  local dir=$1 src=$2
+  shift 2
+  [[ -f $dir/build.ninja ]] && return 0
+  cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$dir.log" 2>&1 ||
+    { tail -20 "$dir.log" >&2; return 1; }
+}
+
+# bench_build_tree DIR SOURCE [CMAKE ARGS...]: configure and build, or stop.
+bench_build_tree() {
+  local dir=$1
+  bench_configure "$@" || exit 1
+  cmake --build "$dir" >"$dir.build.log" 2>&1 || { tail -30 "$dir.build.log" >&2; exit 1; }
+}
+
+# bench_build_program PRESET DIR: configures the repo like its preset, but
+# Release, and builds only the program. Prints why when it cannot.
+bench_build_program() {
+  local preset=$1 dir=$2 args=()
+  if [[ ! -f CMakeLists.txt ]]; then
+    echo "skipped: no CMakeLists.txt at the top of the repo yet" >&2
+    return 1
+  fi
+  [[ $preset == win32 ]] && args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
+  mkdir -p "$(dirname "$dir")"
+  bench_configure "$dir" . "${args[@]}" || { echo "skipped: the $preset configure failed" >&2; return 1; }
+  cmake --build "$dir" --target QZV417 >"$dir.build.log" 2>&1 ||
+    { tail -20 "$dir.build.log" >&2; echo "skipped: the $preset build failed" >&2; return 1; }
+}
+
+# bench_start_display: an Xvfb of our own on a free display number, and a
+# session bus as a desktop has, for the toolkits that look for one.
+bench_start_display() {
+  local fifo=$BENCH_TMP/displayfd
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$BENCH_TMP/xvfb.log" 2>&1 &
+  BENCH_PIDS+=($!)
+  local display
+  read -r -t 20 display <"$fifo" || { cat "$BENCH_TMP/xvfb.log" >&2; return 1; }
+  export DISPLAY=:$display
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
+  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+  BENCH_PIDS+=("${bus##*$'\n'}")
+  export XDG_RUNTIME_DIR=$BENCH_TMP/xdg
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# bench_start_wine: the bench's prefix, made once, and one wineserver kept up
+# for the whole run, so that no run pays for starting it and none finds it
+# still up from the run before.
+bench_start_wine() {
+  export WINEPREFIX=$PWD/bench/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  BENCH_WINE=1
+  # Starts the prefix's services now, not during the first measured run.
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+bench_stop() {
+  [[ -n ${BENCH_WINE:-} ]] && wineserver -k 2>/dev/null
+  local pid
+  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$BENCH_TMP"
+}
+
+# bench_inproc DIR JSON: builds the in-process benchmarks against the
+# program's own classes and runs them on the display, writing Google
+# Benchmark's JSON. Says why on stderr when it cannot.
+bench_inproc() {
+  local dir=$1 json=$2
+  if [[ ! -f QZV417/qzv417u1.h ]]; then
+    echo "skipped: QZV417/qzv417u1.h and the component layer are not in the tree yet" >&2
+    return 1
+  fi
+  bench_configure "$dir" bench/inproc || { echo "skipped: the configure failed" >&2; return 1; }
+  cmake --build "$dir" >"$dir.build.log" 2>&1 ||
+    { tail -20 "$dir.build.log" >&2; echo "skipped: the build failed" >&2; return 1; }
+  "$dir/qzv-inproc" --benchmark_out="$json" --benchmark_out_format=json \
+    --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+}

@@ -1,0 +1,20 @@
+#include "procmem.h"
+
+#include <stdio.h>
+
+ProcMem proc_mem(pid_t pid) {
+  ProcMem m = {-1, -1};
+  char path[64], line[256];
+  snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
+  FILE* f = fopen(path, "r");
+  if (!f) return m;
+  long clean = -1, dirty = -1, v;
+  while (fgets(line, sizeof line, f)) {
+    if (sscanf(line, "Private_Clean: %ld kB", &v) == 1) clean = v;
+    if (sscanf(line, "Private_Dirty: %ld kB", &v) == 1) dirty = v;
+    if (sscanf(line, "Rss: %ld kB", &v) == 1) m.rss_kib = v;
+  }
+  fclose(f);
+  if (clean >= 0 && dirty >= 0) m.private_kib = clean + dirty;
+  return m;
+}

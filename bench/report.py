@@ -1,0 +1,222 @@
+"""Turns bench/run's raw measurements into bench/results.md and the charts.
+
+Runs with Debian's /usr/bin/python3 (python3-matplotlib); bench/run passes the
+files it wrote. Only runs whose probe said status=ok count.
+"""
+
+import argparse
+import json
+import os
+import statistics
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+NAMES = {
+    "qzv-linux": "QZV417 (Linux, Qt widget set)",
+    "qt": "bare Qt 6 Widgets",
+    "gtk": "GTK 3",
+    "fltk": "FLTK 1.3",
+    "tk": "Tk 8.6 (C embedding Tcl/Tk)",
+    "xlib": "raw Xlib + Xft (floor)",
+    "qzv-win32": "QZV417.exe (Win32, under Wine)",
+    "win32": "bare Win32 (under Wine)",
+}
+WINE = ("qzv-win32", "win32")
+# (key in the probe's line, column title, scale to the unit shown, unit)
+METRICS = [
+    ("first_paint_ms", "first frame", 1, "ms"),
+    ("settled_ms", "settled", 1, "ms"),
+    ("peak_rss_kib", "peak RSS", 1 / 1024, "MiB"),
+    ("private_kib", "private", 1 / 1024, "MiB"),
+    ("response_ms", "response", 1, "ms"),
+]
+TARGETS = "first frame ≤ 1.00× bare Qt; peak RSS ≤ 1.02× bare Qt; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB"
+
+
+def read_runs(path):
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
+            runs.setdefault(fields["candidate"], []).append(fields)
+    return runs
+
+
+def summarise(runs):
+    """{candidate: {metric: (median, min, max)}, ...}, and ok/total counts."""
+    table, counts = {}, {}
+    for cand, rows in runs.items():
+        ok = [r for r in rows if r.get("status") == "ok"]
+        counts[cand] = (len(ok), len(rows))
+        table[cand] = {}
+        for key, _, scale, _ in METRICS:
+            values = [float(r[key]) * scale for r in ok]
+            if values:
+                table[cand][key] = (statistics.median(values), min(values), max(values))
+    return table, counts
+
+
+def fmt(v, unit):
+    return f"{v:.1f}" if unit == "MiB" or v >= 10 else f"{v:.2f}"
+
+
+def ratio(table, cand, ref, key):
+    if key not in table.get(cand, {}) or key not in table.get(ref, {}):
+        return "–"
+    return f"{table[cand][key][0] / table[ref][key][0]:.2f}×"
+
+
+def read_inproc(path):
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        data = json.load(f)
+    found = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "aggregate":
+            continue
+        row = found.setdefault(b["run_name"], {"unit": b["time_unit"], "counters": {}})
+        row[b["aggregate_name"]] = b["real_time"]
+        for k, v in b.items():
+            if k.endswith("_kib"):
+                row["counters"].setdefault(k, {})[b["aggregate_name"]] = v
+    return sorted(found.items())
+
+
+def target_lines(table, inproc):
+    def check(ok, text):
+        return f"- {'met' if ok else 'NOT met'}: {text}"
+
+    lines = []
+    ours = "qzv-linux"
+    if ours not in table:
+        return ["- not measured: our program was not built (see above)"]
+    for key, limit, what in (("first_paint_ms", 1.00, "first frame"), ("peak_rss_kib", 1.02, "peak RSS")):
+        r = table[ours][key][0] / table["qt"][key][0]
+        lines.append(check(r <= limit, f"{what} {r:.2f}× bare Qt (target ≤ {limit:.2f}×)"))
+    resp = table[ours]["response_ms"][0]
+    lines.append(check(resp <= 16, f"response median {resp:.2f} ms (target ≤ 16 ms)"))
+    growth = [r["counters"]["rss_growth_kib"].get("median") for _, r in inproc if "rss_growth_kib" in r["counters"]]
+    if growth:
+        lines.append(check(growth[0] <= 64, f"RSS growth over 100,000 presses {growth[0]:.0f} KiB (target ≤ 64 KiB)"))
+    else:
+        lines.append("- not measured: RSS growth over 100,000 presses (in-process benchmarks not run)")
+    return lines
+
+
+def write_md(args, table, counts, inproc, sizes, skipped):
+    cands = [c for c in NAMES if c in table]
+    out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Versions: {args.versions}.", ""]
+    out += [f"Written by `bench/run`; what the numbers mean and how they are taken: [README.md](README.md).", ""]
+    for s in skipped:
+        out.append(f"- **Not measured:** {s}")
+    if skipped:
+        out.append("")
+    out += ["## Absolute (median, min–max)", ""]
+    out.append("| candidate | runs ok | " + " | ".join(f"{t} ({u})" for _, t, _, u in METRICS) + " |")
+    out.append("|---|---|" + "---|" * len(METRICS))
+    for c in cands:
+        cells = []
+        for key, _, _, unit in METRICS:
+            if key in table[c]:
+                med, lo, hi = table[c][key]
+                cells.append(f"**{fmt(med, unit)}** ({fmt(lo, unit)}–{fmt(hi, unit)})")
+            else:
+                cells.append("–")
+        out.append(f"| {NAMES[c]} | {counts[c][0]}/{counts[c][1]} | " + " | ".join(cells) + " |")
+    out += ["", "## Ratios of medians", ""]
+    out.append("| candidate | " + " | ".join(t for _, t, _, _ in METRICS) + " |")
+    out.append("|---|" + "---|" * len(METRICS))
+    for c in cands:
+        out.append(f"| {NAMES[c]} ÷ bare Qt | " + " | ".join(ratio(table, c, "qt", k) for k, *_ in METRICS) + " |")
+    if "qzv-win32" in table and "win32" in table:
+        c = "qzv-win32"
+        out.append(f"| {NAMES[c]} ÷ bare Win32 | " + " | ".join(ratio(table, c, "win32", k) for k, *_ in METRICS) + " |")
+    if sizes:
+        out += ["", "## Windows executables", "", "| file | bytes | stripped |", "|---|---|---|"]
+        out += [f"| `{p}` | {int(b):,} | {int(s):,} |" for p, b, s in sizes]
+    out += ["", "## In-process (Google Benchmark, median of 9 repetitions, min–max)", ""]
+    if inproc:
+        out += ["| benchmark | time | counters |", "|---|---|---|"]
+        for name, r in inproc:
+            t = f"**{r['median']:.3g} {r['unit']}** ({r['min']:.3g}–{r['max']:.3g})"
+            ctr = ", ".join(f"{k} {v['median']:.0f} ({v['min']:.0f}–{v['max']:.0f})" for k, v in r["counters"].items())
+            out.append(f"| {name} | {t} | {ctr or '–'} |")
+    else:
+        out.append("Not run this time (see above).")
+    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc)
+    out += ["", "![medians with min–max](results.png)", "", "What each window looked like after DoIt:", "",
+            "![the candidates' windows](shots.png)", ""]
+    with open(args.md, "w") as f:
+        f.write("\n".join(out))
+
+
+def write_chart(path, table):
+    cands = [c for c in NAMES if c in table][::-1]
+    panels = [("first_paint_ms", "settled_ms"), ("peak_rss_kib", "private_kib"), ("response_ms",)]
+    fig, axes = plt.subplots(1, 3, figsize=(15, 0.45 * len(cands) + 1.6), sharey=True)
+    for ax, keys in zip(axes, panels):
+        h = 0.8 / len(keys)
+        for j, key in enumerate(keys):
+            _, title, _, unit = next(m for m in METRICS if m[0] == key)
+            ys = [i + (j - (len(keys) - 1) / 2) * h for i in range(len(cands))]
+            meds = [table[c].get(key, (0, 0, 0)) for c in cands]
+            ax.barh(ys, [m[0] for m in meds], height=h, label=f"{title} ({unit})",
+                    xerr=[[m[0] - m[1] for m in meds], [m[2] - m[0] for m in meds]], capsize=2)
+        ax.set_title(" / ".join(next(m[1] for m in METRICS if m[0] == k) for k in keys) + f" ({unit})")
+        ax.grid(axis="x", alpha=0.3)
+        if len(keys) > 1:
+            ax.legend(fontsize=8, loc="lower right")
+    axes[0].set_yticks(range(len(cands)), [NAMES[c] for c in cands])
+    fig.suptitle("Medians with min–max; lower is better")
+    fig.tight_layout()
+    fig.savefig(path, dpi=100)
+
+
+def read_ppm(path):
+    import numpy as np
+
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, w, h, maxval, rest = data.split(maxsplit=4)
+    assert magic == b"P6" and maxval == b"255"
+    return np.frombuffer(rest[: int(w) * int(h) * 3], dtype=np.uint8).reshape(int(h), int(w), 3)
+
+
+def write_shots(path, shots, table):
+    cands = [c for c in NAMES if c in table and os.path.exists(f"{shots}/{c}.ppm")]
+    if not cands:
+        return
+    cols = 2
+    rows = (len(cands) + cols - 1) // cols
+    fig, axes = plt.subplots(rows, cols, figsize=(cols * 3.6, rows * 2.3), squeeze=False)
+    for ax in axes.flat:
+        ax.axis("off")
+    for ax, c in zip(axes.flat, cands):
+        ax.imshow(read_ppm(f"{shots}/{c}.ppm"), interpolation="nearest")
+        ax.set_title(NAMES[c], fontsize=9)
+    fig.tight_layout()
+    fig.savefig(path, dpi=100)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for a in ("runs", "sizes", "inproc", "skipped", "shots", "machine", "versions", "md", "png", "shots-png"):
+        p.add_argument(f"--{a}", required=a != "inproc")
+    args = p.parse_args()
+    table, counts = summarise(read_runs(args.runs))
+    with open(args.sizes) as f:
+        sizes = [line.split() for line in f if line.strip()]
+    with open(args.skipped) as f:
+        skipped = [line.strip() for line in f if line.strip()]
+    inproc = read_inproc(args.inproc)
+    write_md(args, table, counts, inproc, sizes, skipped)
+    write_chart(args.png, table)
+    write_shots(args.shots_png, args.shots, table)
+
+
+if __name__ == "__main__":
+    main()
