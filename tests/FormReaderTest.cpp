@@ -1,0 +1,189 @@
+#include "TFormReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Exception.h"
+#include "TFormParser.h"
+#include "TestForms.h"
+
+namespace {
+
+TEST(FormReader, BuildsAndBindsTheObjectsOfTheDefinition) {
+  TTestForm Form(nullptr);
+  TFormReader::Read(Form, R"(
+    Form1: TTestForm {
+      Left = -5
+      Top = 285
+      ClientWidth = 265
+      ClientHeight = 140
+      Caption = "Café \"&\" \\ done"
+      OnCreate = FormCreate
+      LCLVersion = "1.6.2.0"
+      Button1: TButton { Left = 160 Top = 24 Width = 75 Height = 25 TabOrder = 7
+                         Caption = "&Quit" OnClick = Button1Click }
+      Label1: TLabel { Caption = "Answer is: " }  # a comment
+    })");
+  EXPECT_EQ(Form.Name(), "Form1");
+  EXPECT_EQ(Form.Left(), -5);
+  EXPECT_EQ(Form.Top(), 285);
+  EXPECT_EQ(Form.ClientWidth(), 265);
+  EXPECT_EQ(Form.Height(), 140);
+  EXPECT_EQ(Form.Caption(), "Café \"&\" \\ done");
+  EXPECT_EQ(Form.LCLVersion(), "1.6.2.0");
+  ASSERT_NE(Form.Button1, nullptr);
+  ASSERT_NE(Form.Label1, nullptr);
+  EXPECT_EQ(Form.Button1->Name(), "Button1");
+  EXPECT_EQ(Form.Button1->Owner(), &Form);
+  EXPECT_EQ(Form.Button1->Parent(), &Form);
+  EXPECT_EQ(Form.Button1->Caption(), "&Quit");
+  EXPECT_EQ(Form.Button1->TabOrder(), 7);
+  EXPECT_EQ(Form.Button1->Width(), 75);
+  EXPECT_EQ(Form.Label1->Caption(), "Answer is: ");
+  EXPECT_EQ(Form.ControlCount(), 2u);
+
+  // Handlers are bound to this form, and are not run by the reader.
+  EXPECT_EQ(Form.Creates, 0);
+  ASSERT_TRUE(Form.OnCreate());
+  Form.OnCreate()(&Form);
+  EXPECT_EQ(Form.Creates, 1);
+  Form.Button1->Click();
+  ASSERT_EQ(Form.Clicks.size(), 1u);
+  EXPECT_EQ(Form.Clicks[0], Form.Button1);
+}
+
+TEST(FormReader, CountsColumnsInCharacters) {
+  TTestForm Form(nullptr);
+  try {
+    TFormReader::Read(Form, "F: TTestForm { Caption = \"\u00e4\u00f6\u00fc\" Bad = 1 }");
+    FAIL() << "no error";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(E.Line, 1);
+    EXPECT_EQ(E.Column, 32);
+  }
+}
+
+struct TBroken {
+  const char* Name;
+  std::string Text;
+  const char* Reason;  // a part of the message
+  int Line, Column;
+};
+
+// Definitions of TTestForm (fields Button1: TButton, Label1: TLabel; handlers
+// Button1Click, FormCreate) that are wrong in one way each.
+const std::string Ok = "Button1: TButton {}\nLabel1: TLabel {}\n";
+
+const TBroken Broken[] = {
+    {"Empty", "", "the definition is empty", 1, 1},
+    {"OnlyAComment", "# nothing\n", "the definition is empty", 2, 1},
+    {"NoClass", "F {}", "expected \":\", found \"{\"", 1, 3},
+    {"NoBrace", "F: TTestForm", "expected \"{\", found the end of the text", 1, 13},
+    {"Unclosed", "F: TTestForm {\n" + Ok, "expected a property, an object or \"}\"", 3, 1},
+    {"TextAfterEnd", "F: TTestForm {\n" + Ok + "} G", "text after the end of the top object", 3,
+     3},
+    {"OtherClass", "F: TForm {\n" + Ok + "}", "the definition is of class \"TForm\"", 1, 4},
+    {"UnknownClass", "F: TTestForm {\n" + Ok + "  X: TKnob {}\n}", "unknown class \"TKnob\"", 3,
+     6},
+    {"UnknownProperty", "F: TTestForm {\n  Lef = 1\n" + Ok + "}", "has no property \"Lef\"", 2,
+     3},
+    {"PropertyOfAnotherClass", "F: TTestForm {\n" + Ok + "  Text = \"x\"\n}",
+     "TTestForm has no property \"Text\"", 4, 3},
+    {"UnknownField", "F: TTestForm {\n" + Ok + "  Button2: TButton {}\n}",
+     "\"TTestForm\" has no published field \"Button2\"", 4, 3},
+    {"FieldOfAnotherClass", "F: TTestForm {\n  Button1: TLabel {}\n  Label1: TLabel {}\n}",
+     "the field \"Button1\" holds a TButton, not a \"TLabel\"", 2, 12},
+    {"FieldMissing", "F: TTestForm {\n  Button1: TButton {}\n}",
+     "no object for the field \"Label1\"", 1, 1},
+    {"DuplicateName", "F: TTestForm {\n" + Ok + "  Button1: TButton {}\n}",
+     "a second object named \"Button1\"", 4, 3},
+    {"DuplicateOfTheForm", "F: TTestForm {\n" + Ok + "  F: TButton {}\n}",
+     "a second object named \"F\"", 4, 3},
+    {"PropertyTwice", "F: TTestForm {\n  Left = 1\n  Left = 2\n" + Ok + "}",
+     "the property \"Left\" is set twice", 3, 3},
+    {"UnknownHandler",
+     "F: TTestForm {\n  Button1: TButton { OnClick = Button2Click }\n  Label1: TLabel {}\n}",
+     "has no published method \"Button2Click\"", 2, 32},
+    {"StringForInteger", "F: TTestForm {\n  Left = \"1\"\n" + Ok + "}",
+     "\"Left\" takes an integer", 2, 10},
+    {"IntegerForString", "F: TTestForm {\n  Caption = 5\n" + Ok + "}", "\"Caption\" takes a string",
+     2, 13},
+    {"StringForHandler", "F: TTestForm {\n  OnCreate = \"FormCreate\"\n" + Ok + "}",
+     "\"OnCreate\" takes the name of a handler", 2, 14},
+    {"NameForInteger", "F: TTestForm {\n  Left = FormCreate\n" + Ok + "}",
+     "\"Left\" takes an integer", 2, 10},
+    {"Beyond32Bits", "F: TTestForm {\n  Left = 2147483648\n" + Ok + "}",
+     "\"Left\" takes a 32-bit integer", 2, 10},
+    {"Below32Bits", "F: TTestForm {\n  Left = -2147483649\n" + Ok + "}",
+     "\"Left\" takes a 32-bit integer", 2, 10},
+    {"Beyond64Bits", "F: TTestForm {\n  Left = 99999999999999999999\n" + Ok + "}",
+     "the number is too large", 2, 10},
+    {"LoneMinus", "F: TTestForm {\n  Left = -\n" + Ok + "}", "expected a digit", 2, 11},
+    {"DigitsThenLetters", "F: TTestForm {\n  Left = 12px\n" + Ok + "}", "in a number", 2, 12},
+    {"NoValue", "F: TTestForm {\n  Left =\n}", "expected a value, found \"}\"", 3, 1},
+    {"NoEquals", "F: TTestForm {\n  Left 1\n}", "expected \"=\" or \":\" after \"Left\"", 2, 8},
+    {"UnterminatedString", "F: TTestForm {\n  Caption = \"abc\n}",
+     "the string does not end on its line", 2, 13},
+    {"BackslashAtEnd", "F: TTestForm {\n  Caption = \"abc\\", "the string does not end on its line",
+     2, 13},
+    {"UnknownEscape", "F: TTestForm {\n  Caption = \"a\\qb\"\n}", "unknown escape \"\\q\"", 2, 16},
+    {"ControlCharacter", "F: TTestForm {\n  Caption = \"a\x01" "b\"\n}",
+     "a control character in a string", 2, 15},
+    {"InvalidUtf8", "F: TTestForm {\n  Caption = \"a\xC3(\"\n}", "not valid UTF-8", 2, 13},
+    {"StrayCharacter", "F: TTestForm {\n  @\n}", "found \"@\"", 2, 3},
+    {"NulByte", std::string("F: TTestForm {\n  \0\n}", 20), "found a character", 2, 3},
+    {"ChildOfALabel", "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
+     "a TLabel cannot hold other objects", 3, 21},
+};
+
+class FormReaderErrorTest : public testing::TestWithParam<TBroken> {};
+
+TEST_P(FormReaderErrorTest, NamesTheFaultWithItsLineAndColumn) {
+  const TBroken& B = GetParam();
+  TTestForm Form(nullptr);
+  try {
+    TFormReader::Read(Form, B.Text);
+    FAIL() << "no error for:\n" << B.Text;
+  } catch (const EReadError& E) {
+    EXPECT_NE(E.Reason.find(B.Reason), std::string::npos) << E.what();
+    EXPECT_EQ(E.Line, B.Line) << E.what();
+    EXPECT_EQ(E.Column, B.Column) << E.what();
+    EXPECT_EQ(E.Source, "form definition of TTestForm");
+    const std::string Position =
+        ", line " + std::to_string(B.Line) + ", column " + std::to_string(B.Column) + ": ";
+    EXPECT_NE(std::string(E.what()).find(Position), std::string::npos) << E.what();
+  }
+  // Whatever was made before the fault belongs to the form and goes with it.
+  EXPECT_EQ(Form.Creates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Definitions, FormReaderErrorTest, testing::ValuesIn(Broken),
+                         [](const testing::TestParamInfo<TBroken>& Info) {
+                           return Info.param.Name;
+                         });
+
+TEST(FormParser, RefusesNestingDeeperThanItsLimit) {
+  std::string Text;
+  for (int I = 0; I <= TFormParser::MaxDepth; ++I) Text += "A" + std::to_string(I) + ": TButton {\n";
+  for (int I = 0; I <= TFormParser::MaxDepth; ++I) Text += "}\n";
+  try {
+    TFormParser::Parse(Text, "nested");
+    FAIL() << "no error";
+  } catch (const EReadError& E) {
+    EXPECT_NE(E.Reason.find("nest deeper than"), std::string::npos) << E.what();
+    EXPECT_EQ(E.Line, TFormParser::MaxDepth + 1);
+  }
+}
+
+TEST(FormParser, AcceptsNestingUpToItsLimit) {
+  std::string Text;
+  for (int I = 0; I < TFormParser::MaxDepth; ++I) Text += "A" + std::to_string(I) + ": TButton {";
+  Text += std::string(TFormParser::MaxDepth, '}');
+  const TDefinitionObject Root = TFormParser::Parse(Text, "nested");
+  EXPECT_EQ(Root.Name, "A0");
+  ASSERT_EQ(Root.Children.size(), 1u);
+  EXPECT_EQ(Root.Children[0].Name, "A1");
+}
+
+}  // namespace
