@@ -56,8 +56,8 @@ void TQZV417f1::FormCreate(TObject* /*Sender*/) {
   Application->SetTitle("QZV417");
 }
 
-double TQZV417f1::rAngleFromCoords(int32_t /*X0*/, int32_t /*Y0*/, int32_t /*X1*/,
-                                   int32_t /*Y1*/, int32_t /*X2*/, int32_t /*Y2*/) {
+double TQZV417f1::rAngleFromCoords(int32_t /*X0*/, int32_t /*Y0*/, int32_t /*X1*/, int32_t /*Y1*/,
+                                   int32_t /*X2*/, int32_t /*Y2*/) {
   // Extended precision where the processor has it; the double it rounds to
   // is 26.56505117707799 either way.
   return static_cast<double>(std::atan(0.5L) * 180.0L / std::numbers::pi_v<long double>);

@@ -165,11 +165,20 @@ class TParser {
         Advance();
         if (AtEnd() || Peek() == '\n') Fail("the string does not end on its line", Line, Column);
         switch (Peek()) {
-          case '"': Text += '"'; break;
-          case '\\': Text += '\\'; break;
-          case 'n': Text += '\n'; break;
-          case 't': Text += '\t'; break;
-          default: Fail("unknown escape \"\\" + std::string(1, Peek()) + "\" in a string");
+          case '"':
+            Text += '"';
+            break;
+          case '\\':
+            Text += '\\';
+            break;
+          case 'n':
+            Text += '\n';
+            break;
+          case 't':
+            Text += '\t';
+            break;
+          default:
+            Fail("unknown escape \"\\" + std::string(1, Peek()) + "\" in a string");
         }
       } else if (static_cast<uint8_t>(C) < 0x20 && C != '\t') {
         Fail("a control character in a string");

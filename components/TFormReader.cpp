@@ -31,7 +31,8 @@ const char* KindName(TKind Kind) {
 
 class TReader {
  public:
-  TReader(TForm& Form) : FForm(Form), FSource("form definition of " + std::string(Form.ClassName())) {}
+  TReader(TForm& Form)
+      : FForm(Form), FSource("form definition of " + std::string(Form.ClassName())) {}
 
   void Read(std::string_view Text) {
     const TDefinitionObject Root = TFormParser::Parse(Text, FSource);

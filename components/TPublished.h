@@ -34,7 +34,7 @@ namespace published_detail {
 template <class>
 struct TMember;
 template <class C, class F>
-struct TMember<F* C::*> {
+struct TMember<F * C::*> {
   using Class = C;
   using Field = F;
 };

@@ -11,8 +11,7 @@ constexpr TPropertyInfo Properties[] = {
 };
 }  // namespace
 
-const TClassInfo TWinControl::ClassInfo{"TWinControl", &TControl::ClassInfo, Properties,
-                                        nullptr};
+const TClassInfo TWinControl::ClassInfo{"TWinControl", &TControl::ClassInfo, Properties, nullptr};
 
 const TClassInfo& TWinControl::GetClassInfo() const { return ClassInfo; }
 

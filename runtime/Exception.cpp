@@ -1,7 +1,6 @@
 #include "Exception.h"
 
-EReadError::EReadError(const std::string& Source, const std::string& Message, int Line,
-                       int Column)
+EReadError::EReadError(const std::string& Source, const std::string& Message, int Line, int Column)
     : Exception(Source + ", line " + std::to_string(Line) + ", column " + std::to_string(Column) +
                 ": " + Message),
       Source(Source),

@@ -25,15 +25,12 @@ TEST_P(AngleTest, IsArctanOfOneHalfInDegreesWhateverThePoints) {
   EXPECT_EQ(std::bit_cast<uint64_t>(rAns), std::bit_cast<uint64_t>(26.56505117707799));
 }
 
-INSTANTIATE_TEST_SUITE_P(Coordinates, AngleTest,
-                         testing::Values(TCoords{0, 0, 0, 0, 0, 0},
-                                         TCoords{-1, -2, -3, -4, -5, -6},
-                                         TCoords{70, 30, 10, 20, 40, 50},
-                                         TCoords{Min, Min, Min, Min, Min, Min},
-                                         TCoords{Max, Max, Max, Max, Max, Max},
-                                         TCoords{Min, Max, Min, Max, Min, Max},
-                                         TCoords{Max, 0, Min, 0, Max, Min},
-                                         TCoords{1, 1, 1, 1, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Coordinates, AngleTest,
+    testing::Values(TCoords{0, 0, 0, 0, 0, 0}, TCoords{-1, -2, -3, -4, -5, -6},
+                    TCoords{70, 30, 10, 20, 40, 50}, TCoords{Min, Min, Min, Min, Min, Min},
+                    TCoords{Max, Max, Max, Max, Max, Max}, TCoords{Min, Max, Min, Max, Min, Max},
+                    TCoords{Max, 0, Min, 0, Max, Min}, TCoords{1, 1, 1, 1, 1, 1}));
 
 TEST(Angle, SuccessiveCallsAreIdentical) {
   const double First = TQZV417f1::rAngleFromCoords(1, 2, 3, 4, 5, 6);
@@ -44,11 +41,9 @@ TEST(Angle, SuccessiveCallsAreIdentical) {
 TEST(Angle, AnswerTextHas15SignificantDigits) {
   TFormatSettings Settings;
   Settings.DecimalSeparator = ".";
-  EXPECT_EQ(FloatToStr(TQZV417f1::rAngleFromCoords(0, 0, 0, 0, 0, 0), Settings),
-            "26.565051177078");
+  EXPECT_EQ(FloatToStr(TQZV417f1::rAngleFromCoords(0, 0, 0, 0, 0, 0), Settings), "26.565051177078");
   Settings.DecimalSeparator = ",";
-  EXPECT_EQ(FloatToStr(TQZV417f1::rAngleFromCoords(0, 0, 0, 0, 0, 0), Settings),
-            "26,565051177078");
+  EXPECT_EQ(FloatToStr(TQZV417f1::rAngleFromCoords(0, 0, 0, 0, 0, 0), Settings), "26,565051177078");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "FloatToStr.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "FloatToStr.h"
 
 namespace {
 
@@ -31,17 +31,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 26.5650511770780 to 15 digits, and the trailing zero dropped.
         TCase{Angle, ".", "26.565051177078"}, TCase{Angle, ",", "26,565051177078"},
         TCase{Angle, "\u066B", "26\u066B565051177078"}, TCase{-Angle, ".", "-26.565051177078"},
-        TCase{0.0, ".", "0"}, TCase{-0.0, ".", "0"}, TCase{1.0, ",", "1"},
-        TCase{0.5, ",", "0,5"}, TCase{-1.25, ".", "-1.25"}, TCase{100.0, ".", "100"},
-        TCase{0.1 + 0.2, ".", "0.3"}, TCase{123456789012345.0, ".", "123456789012345"},
+        TCase{0.0, ".", "0"}, TCase{-0.0, ".", "0"}, TCase{1.0, ",", "1"}, TCase{0.5, ",", "0,5"},
+        TCase{-1.25, ".", "-1.25"}, TCase{100.0, ".", "100"}, TCase{0.1 + 0.2, ".", "0.3"},
+        TCase{123456789012345.0, ".", "123456789012345"},
         TCase{1234567890123456.0, ".", "1.23456789012346E15"}, TCase{1e20, ".", "1E20"},
-        TCase{1.5e300, ",", "1,5E300"}, TCase{0.0001, ".", "0.0001"},
-        TCase{0.00001, ".", "1E-5"}, TCase{-2.5e-7, ",", "-2,5E-7"},
-        TCase{5e-324, ".", "4.94065645841247E-324"},
+        TCase{1.5e300, ",", "1,5E300"}, TCase{0.0001, ".", "0.0001"}, TCase{0.00001, ".", "1E-5"},
+        TCase{-2.5e-7, ",", "-2,5E-7"}, TCase{5e-324, ".", "4.94065645841247E-324"},
         TCase{std::numeric_limits<double>::max(), ".", "1.79769313486232E308"},
         // An empty separator would join the digits into a wrong number.
-        TCase{Angle, "", "26.565051177078"},
-        TCase{std::nan(""), ".", "NaN"}, TCase{Inf, ".", "Inf"}, TCase{-Inf, ".", "-Inf"}));
+        TCase{Angle, "", "26.565051177078"}, TCase{std::nan(""), ".", "NaN"},
+        TCase{Inf, ".", "Inf"}, TCase{-Inf, ".", "-Inf"}));
 
 TEST(FloatToStrDefault, UsesDefaultFormatSettings) {
   const TFormatSettings Saved = DefaultFormatSettings;

@@ -1,11 +1,10 @@
-#include "TFormReader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Exception.h"
 #include "TFormParser.h"
+#include "TFormReader.h"
 #include "TestForms.h"
 
 namespace {
@@ -81,13 +80,10 @@ const TBroken Broken[] = {
     {"NoClass", "F {}", "expected \":\", found \"{\"", 1, 3},
     {"NoBrace", "F: TTestForm", "expected \"{\", found the end of the text", 1, 13},
     {"Unclosed", "F: TTestForm {\n" + Ok, "expected a property, an object or \"}\"", 3, 1},
-    {"TextAfterEnd", "F: TTestForm {\n" + Ok + "} G", "text after the end of the top object", 3,
-     3},
+    {"TextAfterEnd", "F: TTestForm {\n" + Ok + "} G", "text after the end of the top object", 3, 3},
     {"OtherClass", "F: TForm {\n" + Ok + "}", "the definition is of class \"TForm\"", 1, 4},
-    {"UnknownClass", "F: TTestForm {\n" + Ok + "  X: TKnob {}\n}", "unknown class \"TKnob\"", 3,
-     6},
-    {"UnknownProperty", "F: TTestForm {\n  Lef = 1\n" + Ok + "}", "has no property \"Lef\"", 2,
-     3},
+    {"UnknownClass", "F: TTestForm {\n" + Ok + "  X: TKnob {}\n}", "unknown class \"TKnob\"", 3, 6},
+    {"UnknownProperty", "F: TTestForm {\n  Lef = 1\n" + Ok + "}", "has no property \"Lef\"", 2, 3},
     {"PropertyOfAnotherClass", "F: TTestForm {\n" + Ok + "  Text = \"x\"\n}",
      "TTestForm has no property \"Text\"", 4, 3},
     {"UnknownField", "F: TTestForm {\n" + Ok + "  Button2: TButton {}\n}",
@@ -105,8 +101,8 @@ const TBroken Broken[] = {
     {"UnknownHandler",
      "F: TTestForm {\n  Button1: TButton { OnClick = Button2Click }\n  Label1: TLabel {}\n}",
      "has no published method \"Button2Click\"", 2, 32},
-    {"StringForInteger", "F: TTestForm {\n  Left = \"1\"\n" + Ok + "}",
-     "\"Left\" takes an integer", 2, 10},
+    {"StringForInteger", "F: TTestForm {\n  Left = \"1\"\n" + Ok + "}", "\"Left\" takes an integer",
+     2, 10},
     {"IntegerForString", "F: TTestForm {\n  Caption = 5\n" + Ok + "}", "\"Caption\" takes a string",
      2, 13},
     {"StringForHandler", "F: TTestForm {\n  OnCreate = \"FormCreate\"\n" + Ok + "}",
@@ -128,12 +124,15 @@ const TBroken Broken[] = {
     {"BackslashAtEnd", "F: TTestForm {\n  Caption = \"abc\\", "the string does not end on its line",
      2, 13},
     {"UnknownEscape", "F: TTestForm {\n  Caption = \"a\\qb\"\n}", "unknown escape \"\\q\"", 2, 16},
-    {"ControlCharacter", "F: TTestForm {\n  Caption = \"a\x01" "b\"\n}",
+    {"ControlCharacter",
+     "F: TTestForm {\n  Caption = \"a\x01"
+     "b\"\n}",
      "a control character in a string", 2, 15},
     {"InvalidUtf8", "F: TTestForm {\n  Caption = \"a\xC3(\"\n}", "not valid UTF-8", 2, 13},
     {"StrayCharacter", "F: TTestForm {\n  @\n}", "found \"@\"", 2, 3},
     {"NulByte", std::string("F: TTestForm {\n  \0\n}", 20), "found a character", 2, 3},
-    {"ChildOfALabel", "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
+    {"ChildOfALabel",
+     "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
      "a TLabel cannot hold other objects", 3, 21},
 };
 
@@ -165,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Definitions, FormReaderErrorTest, testing::ValuesIn(Bro
 
 TEST(FormParser, RefusesNestingDeeperThanItsLimit) {
   std::string Text;
-  for (int I = 0; I <= TFormParser::MaxDepth; ++I) Text += "A" + std::to_string(I) + ": TButton {\n";
+  for (int I = 0; I <= TFormParser::MaxDepth; ++I)
+    Text += "A" + std::to_string(I) + ": TButton {\n";
   for (int I = 0; I <= TFormParser::MaxDepth; ++I) Text += "}\n";
   try {
     TFormParser::Parse(Text, "nested");

@@ -1,6 +1,6 @@
-#include "Utf.h"
-
 #include <gtest/gtest.h>
+
+#include "Utf.h"
 
 namespace {
 
@@ -12,36 +12,50 @@ struct TCase {
 
 class Utf8ToUtf16Test : public testing::TestWithParam<TCase> {};
 
-TEST_P(Utf8ToUtf16Test, Converts) {
-  EXPECT_EQ(Utf8ToUtf16(GetParam().Utf8), GetParam().Utf16);
-}
+TEST_P(Utf8ToUtf16Test, Converts) { EXPECT_EQ(Utf8ToUtf16(GetParam().Utf8), GetParam().Utf16); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8ToUtf16Test,
-    testing::Values(
-        TCase{"Empty", "", u""}, TCase{"Ascii", "&Quit", u"&Quit"},
-        TCase{"TwoBytes", "Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
-        TCase{"ThreeBytes", "26\xD9\xAB" "5", u"26\u066B5"},
-        TCase{"Supplementary", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        TCase{"LoneContinuation", "a\x80" "b", u"a\uFFFDb"},
-        TCase{"TruncatedAtEnd", "a\xE2\x82", u"a\uFFFD"},
-        TCase{"TruncatedBeforeAscii", "\xE2\x82" "a", u"\uFFFDa"},
-        TCase{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        TCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        TCase{"BeyondUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        TCase{"InvalidLead", "\xFF", u"\uFFFD"},
-        TCase{"Nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
+    testing::Values(TCase{"Empty", "", u""}, TCase{"Ascii", "&Quit", u"&Quit"},
+                    TCase{"TwoBytes",
+                          "Gr\xC3\xBC\xC3\x9F"
+                          "e",
+                          u"Gr\u00FC\u00DFe"},
+                    TCase{"ThreeBytes",
+                          "26\xD9\xAB"
+                          "5",
+                          u"26\u066B5"},
+                    TCase{"Supplementary", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                    TCase{"LoneContinuation",
+                          "a\x80"
+                          "b",
+                          u"a\uFFFDb"},
+                    TCase{"TruncatedAtEnd", "a\xE2\x82", u"a\uFFFD"},
+                    TCase{"TruncatedBeforeAscii",
+                          "\xE2\x82"
+                          "a",
+                          u"\uFFFDa"},
+                    TCase{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                    TCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                    TCase{"BeyondUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                    TCase{"InvalidLead", "\xFF", u"\uFFFD"},
+                    TCase{"Nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
     [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
 
 TEST(Utf16ToUtf8, RoundTripsValidText) {
-  for (const std::string Text : {"", "QZV417", "Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x98\x80",
-                                 "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}) {
+  for (const std::string Text : {"", "QZV417",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 "\xF0\x9F\x98\x80", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}) {
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(Text)), Text);
   }
 }
 
 TEST(Utf16ToUtf8, ReplacesLoneSurrogates) {
-  EXPECT_EQ(Utf16ToUtf8(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
+                        u"b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD83D')), "\xEF\xBF\xBD");
 }
