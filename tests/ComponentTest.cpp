@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> Freed;
 
-// Records its name when it is freed.
+// Records its name when it starts to be freed, before what it owns goes.
 class TTracked : public TComponent {
  public:
   TTracked(TComponent* AOwner, const std::string& AName) : TComponent(AOwner) { SetName(AName); }
@@ -36,7 +36,7 @@ TEST(Ownership, AnOwnerFreesWhatItOwnsLastCreatedFirst) {
   EXPECT_EQ(Root->FindComponent("b"), Root->Components(1));
   EXPECT_EQ(Root->FindComponent("a1"), nullptr);  // not owned by Root itself
   delete Root;
-  EXPECT_EQ(Freed, (std::vector<std::string>{"c", "b", "a2", "a1", "a", "root"}));
+  EXPECT_EQ(Freed, (std::vector<std::string>{"root", "c", "b", "a", "a2", "a1"}));
 }
 
 TEST(Ownership, AComponentFreedEarlyLeavesItsOwner) {

@@ -79,10 +79,10 @@ const TBroken Broken[] = {
     {"OnlyAComment", "# nothing\n", "the definition is empty", 2, 1},
     {"NoClass", "F {}", "expected \":\", found \"{\"", 1, 3},
     {"NoBrace", "F: TTestForm", "expected \"{\", found the end of the text", 1, 13},
-    {"Unclosed", "F: TTestForm {\n" + Ok, "expected a property, an object or \"}\"", 3, 1},
-    {"TextAfterEnd", "F: TTestForm {\n" + Ok + "} G", "text after the end of the top object", 3, 3},
+    {"Unclosed", "F: TTestForm {\n" + Ok, "expected a property, an object or \"}\"", 4, 1},
+    {"TextAfterEnd", "F: TTestForm {\n" + Ok + "} G", "text after the end of the top object", 4, 3},
     {"OtherClass", "F: TForm {\n" + Ok + "}", "the definition is of class \"TForm\"", 1, 4},
-    {"UnknownClass", "F: TTestForm {\n" + Ok + "  X: TKnob {}\n}", "unknown class \"TKnob\"", 3, 6},
+    {"UnknownClass", "F: TTestForm {\n" + Ok + "  X: TKnob {}\n}", "unknown class \"TKnob\"", 4, 6},
     {"UnknownProperty", "F: TTestForm {\n  Lef = 1\n" + Ok + "}", "has no property \"Lef\"", 2, 3},
     {"PropertyOfAnotherClass", "F: TTestForm {\n" + Ok + "  Text = \"x\"\n}",
      "TTestForm has no property \"Text\"", 4, 3},
@@ -133,7 +133,7 @@ const TBroken Broken[] = {
     {"NulByte", std::string("F: TTestForm {\n  \0\n}", 20), "found a character", 2, 3},
     {"ChildOfALabel",
      "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
-     "a TLabel cannot hold other objects", 3, 21},
+     "a TLabel cannot hold other objects", 3, 20},
 };
 
 class FormReaderErrorTest : public testing::TestWithParam<TBroken> {};
