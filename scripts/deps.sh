@@ -11,6 +11,10 @@ QZV_PKGS_WIN32=(
 QZV_PKGS_GUI_TEST=(
   at-spi2-core dbus locales python3-pyatspi x11-utils xauth xdotool xvfb
 )
+# Only QZV417/resources/render-icon needs these; its outputs are committed.
+QZV_PKGS_ICON=(
+  icoutils librsvg2-bin
+)
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
   libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tk8.6-dev valgrind xvfb
