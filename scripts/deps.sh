@@ -9,7 +9,12 @@ QZV_PKGS_WIN32=(
   googletest wine wine32:i386
 )
 QZV_PKGS_GUI_TEST=(
-  at-spi2-core dbus locales python3-pyatspi x11-utils xauth xdotool xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales
+  python3-pyatspi x11-utils xauth xdotool xvfb
+)
+# cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
+QZV_PKGS_PACKAGE=(
+  dpkg-dev file
 )
 # Only QZV417/resources/render-icon needs these; its outputs are committed.
 QZV_PKGS_ICON=(

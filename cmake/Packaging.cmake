@@ -1,0 +1,25 @@
+# `cpack` in a build tree: a .deb from the Linux tree, a .zip with QZV417.exe
+# from the Windows one. Both hold exactly what `cmake --install` installs.
+include(${CMAKE_CURRENT_LIST_DIR}/Install.cmake)
+
+set(CPACK_PACKAGE_NAME QZV417)
+set(CPACK_PACKAGE_VENDOR "QZV417 developers")
+set(CPACK_PACKAGE_CONTACT "QZV417 developers <qzv417@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "A small desktop utility with one window: six entry fields for \
+the coordinates of three points, a DoIt button that shows the angle they make, and Quit.")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_PACKAGE_NAME qzv417)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # Depends from the libraries the binary links, through dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)
