@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Exception.h"
+#include "NativeInput.h"
+#include "TApplication.h"
+#include "TClassInfo.h"
+#include "TFormatSettings.h"
+#include "qzv417u1.h"
+
+// The program's window and the component layer on the real widget set, seen
+// and driven through the native widgets only.
+
+namespace NativeInput {
+// For failure messages: gtest would print the bytes.
+void PrintTo(const TRect& R, std::ostream* Out) {
+  *Out << R.Left << "," << R.Top << " " << R.Width << "x" << R.Height;
+}
+}  // namespace NativeInput
+
+namespace {
+
+using NativeInput::TRect;
+
+class TApplicationEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { ASSERT_NO_THROW(Application->Initialize()); }
+  void TearDown() override { Application->Finalize(); }
+};
+
+testing::Environment* const ApplicationEnvironment =
+    testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
+
+// The window system answers some requests (mapping, activation, focus) in
+// its own time; the events that carry the answer are handled meanwhile.
+bool WaitUntil(const std::function<bool()>& Condition) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    NativeInput::ProcessEvents();
+    if (Condition()) return true;
+    if (std::chrono::steady_clock::now() > Deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TRect LayerBounds(const TControl& Control) {
+  return {Control.Left(), Control.Top(), Control.Width(), Control.Height()};
+}
+
+std::string Answer() { return "26" + DefaultFormatSettings.DecimalSeparator + "565051177078"; }
+
+// The program's window, opened as the program opens it, for each test.
+class ProgramWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    RequireDerivedFormResource = true;
+    Application->CreateForm(QZV417f1);
+    W = QZV417f1;
+    W->Show();
+    ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) != nullptr; }))
+        << "the window did not take the focus";
+  }
+  void TearDown() override {
+    delete QZV417f1;
+    QZV417f1 = nullptr;
+    RequireDerivedFormResource = false;
+  }
+
+  TControl& Control(const std::string& Name) {
+    auto* Found = dynamic_cast<TControl*>(W->FindComponent(Name));
+    if (Found == nullptr) throw std::logic_error("no control " + Name);
+    return *Found;
+  }
+
+  TQZV417f1* W = nullptr;
+};
+
+TEST_F(ProgramWindow, OpensWithItsCaptionPlaceAndTexts) {
+  EXPECT_EQ(NativeInput::NativeCaption(*W), "QZV417, vers 07 Oct 17");
+  EXPECT_EQ(Application->Title(), "QZV417");
+  EXPECT_TRUE(WaitUntil([&] {
+    return NativeInput::NativeBounds(*W) == TRect{567, 285, 265, 140};
+  })) << "the frame is not at 567,285 with a client area of 265 x 140";
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAnsText), "Answer is: ");
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "----");
+  const std::vector<std::pair<std::string, std::string>> Edits{{"Edit1", "70"}, {"Edit2", "30"},
+                                                               {"Edit3", "10"}, {"Edit4", "20"},
+                                                               {"Edit5", "40"}, {"Edit6", "50"}};
+  for (const auto& [Name, Text] : Edits) {
+    EXPECT_EQ(NativeInput::DisplayedText(Control(Name)), Text) << Name;
+  }
+}
+
+TEST_F(ProgramWindow, PlacesEachControlWhereTheDefinitionSays) {
+  const std::vector<std::pair<std::string, TRect>> Places{
+      {"buQuit", {160, 64, 75, 25}}, {"Edit1", {8, 8, 48, 23}},    {"Edit2", {72, 8, 48, 23}},
+      {"Edit3", {8, 45, 48, 23}},    {"Edit4", {72, 45, 48, 23}},  {"Edit5", {8, 82, 48, 23}},
+      {"Edit6", {72, 82, 48, 23}},   {"buDoIt", {160, 24, 75, 25}}};
+  for (const auto& [Name, Place] : Places) {
+    EXPECT_EQ(NativeInput::NativeBounds(Control(Name)), Place) << Name;
+  }
+  // The labels keep their place and size themselves to their text.
+  for (TLabel* Label : {W->laAnsText, W->laAns}) {
+    const TRect Native = NativeInput::NativeBounds(*Label);
+    EXPECT_EQ(Native, LayerBounds(*Label)) << Label->Name();
+    EXPECT_GT(Native.Width, 0) << Label->Name();
+    EXPECT_GT(Native.Height, 0) << Label->Name();
+  }
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAnsText).Left, 8);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAnsText).Top, 112);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Left, 80);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Top, 112);
+}
+
+TEST_F(ProgramWindow, DoItShowsTheAnswerAndPressingAgainKeepsIt) {
+  const int32_t DashesWidth = NativeInput::NativeBounds(*W->laAns).Width;
+  NativeInput::Click(*W->buDoIt);
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }))
+      << NativeInput::DisplayedText(*W->laAns);
+  EXPECT_GT(NativeInput::NativeBounds(*W->laAns).Width, DashesWidth);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns), LayerBounds(*W->laAns));
+  NativeInput::Click(*W->buDoIt);
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), Answer());
+  EXPECT_TRUE(W->Visible());
+}
+
+struct THostileText {
+  const char* Name;
+  std::string Text;
+  // Pasting keeps it as it is (a single-line field may drop line breaks).
+  bool Kept;
+};
+
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const THostileText& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HostileEdits : public ProgramWindow, public testing::WithParamInterface<THostileText> {};
+
+TEST_P(HostileEdits, ChangeNothingAndShowNoMessage) {
+  // The text in the first field, the others emptied.
+  const std::string& Text = GetParam().Text;
+  NativeInput::ReplaceText(*W->Edit1, Text);
+  for (TEdit* Edit : {W->Edit2, W->Edit3, W->Edit4, W->Edit5, W->Edit6}) {
+    NativeInput::ReplaceText(*Edit, "");
+  }
+  const std::string Message =
+      NativeInput::DismissErrorMessageDuring([&] { NativeInput::Click(*W->buDoIt); });
+  EXPECT_EQ(Message, "");
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }))
+      << NativeInput::DisplayedText(*W->laAns);
+  EXPECT_TRUE(W->Visible());
+  if (GetParam().Kept) {
+    EXPECT_TRUE(W->Edit1->Text() == Text) << "Edit1 holds something else";
+  }
+  EXPECT_EQ(W->Edit6->Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileEdits,
+    testing::Values(
+        THostileText{"Emptied", "", true}, THostileText{"Letters", "abc xyz", true},
+        THostileText{"TwentyDigits", "12345678901234567890", true},
+        THostileText{"NegativeTwentyDigits", "-99999999999999999999", true},
+        THostileText{"OneMebibyte", std::string(1 << 20, '7'), true},
+        THostileText{"Emoji", "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true},
+        // U+202E RIGHT-TO-LEFT OVERRIDE before Hebrew letters and digits
+        THostileText{"RightToLeft", "\xE2\x80\xAE\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", true},
+        THostileText{"ControlCharacters", std::string("\x01\x02\x1B[31m\t\r\n\x7F", 11), false}),
+    [](const testing::TestParamInfo<THostileText>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProgramWindow, TabGoesQuitEditsDoItAndBackSkippingTheLabels) {
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->buQuit);
+  const std::vector<TControl*> Order{W->Edit1, W->Edit2, W->Edit3,  W->Edit4,
+                                     W->Edit5, W->Edit6, W->buDoIt, W->buQuit};
+  for (TControl* Next : Order) {
+    NativeInput::PressKey(*W, "Tab");
+    EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == Next; }))
+        << "Tab did not move to " << Next->Name();
+  }
+}
+
+TEST_F(ProgramWindow, SpaceOnTheFocusedDoItShowsTheAnswer) {
+  for (int I = 0; I < 7; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->buDoIt; }));
+  NativeInput::PressKey(*W, "Space");
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }))
+      << NativeInput::DisplayedText(*W->laAns);
+}
+
+// Last: nothing undoes a termination in the same process.
+TEST_F(ProgramWindow, AltQPressesQuitWhichTerminates) {
+  ASSERT_FALSE(Application->Terminated());
+  int QuitPresses = 0;
+  const TNotifyEvent Quit = W->buQuit->OnClick();
+  W->buQuit->SetOnClick([&](TObject* Sender) {
+    ++QuitPresses;
+    Quit(Sender);
+  });
+  NativeInput::PressKey(*W, "q", true);
+  EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }));
+  EXPECT_EQ(QuitPresses, 1);
+}
+
+// The component layer's own behaviour in a real window.
+class TWindowTestForm : public TForm {
+ public:
+  using TForm::TForm;
+  static const TClassInfo ClassInfo;
+  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  const TPublishedTable& Published() const override {
+    static constexpr TPublishedField Fields[] = {
+        PublishedField<&TWindowTestForm::edText>("edText"),
+        PublishedField<&TWindowTestForm::buFail>("buFail"),
+        PublishedField<&TWindowTestForm::buCount>("buCount"),
+        PublishedField<&TWindowTestForm::laText>("laText"),
+    };
+    static constexpr TPublishedMethod Methods[] = {
+        PublishedMethod<&TWindowTestForm::buFailClick>("buFailClick"),
+        PublishedMethod<&TWindowTestForm::buCountClick>("buCountClick"),
+    };
+    static constexpr TPublishedTable Table{Fields, Methods};
+    return Table;
+  }
+
+  TEdit* edText = nullptr;
+  TButton* buFail = nullptr;
+  TButton* buCount = nullptr;
+  TLabel* laText = nullptr;
+
+  // Markup and ampersands, which a message must show as they are.
+  static constexpr const char* FailText = "<b>Not bold</b> & <i>not</i> &amp; a link";
+  void buFailClick(TObject*) { throw EInvalidOperation(FailText); }
+  void buCountClick(TObject*) { laText->SetCaption(std::to_string(++Count)); }
+  int Count = 0;
+};
+
+const TClassInfo TWindowTestForm::ClassInfo{"TWindowTestForm", &TForm::ClassInfo, {}, nullptr};
+
+TWindowTestForm* WindowTestForm = nullptr;
+
+class LayerWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->CreateForm(WindowTestForm);
+    F = WindowTestForm;
+    F->Show();
+    ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*F) != nullptr; }));
+  }
+  void TearDown() override {
+    delete WindowTestForm;
+    WindowTestForm = nullptr;
+  }
+  TWindowTestForm* F = nullptr;
+};
+
+TEST_F(LayerWindow, AnExceptionFromAHandlerIsShownAndTheWindowGoesOn) {
+  ASSERT_FALSE(Application->OnException);
+  const TRect Before = NativeInput::NativeBounds(*F);
+  EXPECT_EQ(NativeInput::DismissErrorMessageDuring([&] { NativeInput::Click(*F->buFail); }),
+            TWindowTestForm::FailText);
+  EXPECT_TRUE(F->Visible());
+  EXPECT_EQ(NativeInput::NativeBounds(*F), Before);
+  NativeInput::Click(*F->buCount);
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*F->laText) == "1"; }));
+  // And again: the handling is not used up by the first error.
+  EXPECT_EQ(NativeInput::DismissErrorMessageDuring([&] { NativeInput::Click(*F->buFail); }),
+            TWindowTestForm::FailText);
+  EXPECT_EQ(F->Count, 1);
+}
+
+TEST_F(LayerWindow, FocusFollowsTheTabOrderNotTheOrderOfCreation) {
+  EXPECT_EQ(NativeInput::FocusedControl(*F), F->buCount);
+  for (TControl* Next : std::vector<TControl*>{F->buFail, F->edText, F->buCount}) {
+    NativeInput::PressKey(*F, "Tab");
+    EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*F) == Next; }))
+        << "Tab did not move to " << Next->Name();
+  }
+}
+
+TEST_F(LayerWindow, ALabelSizesItselfToItsTextAndShowsItAsItIs) {
+  const auto Size = [&](const std::string& Text) {
+    F->laText->SetCaption(Text);
+    NativeInput::ProcessEvents();
+    EXPECT_EQ(NativeInput::DisplayedText(*F->laText), Text);
+    const TRect Native = NativeInput::NativeBounds(*F->laText);
+    EXPECT_EQ(Native, LayerBounds(*F->laText)) << Text;
+    EXPECT_EQ(Native.Left, 8);
+    EXPECT_EQ(Native.Top, 48);
+    return Native;
+  };
+  const TRect Short = Size("Answer is: ");
+  EXPECT_GT(Short.Height, 0);
+  EXPECT_GT(Size("Answer is: 26.565051177078").Width, Short.Width);
+  EXPECT_GT(Size("ab ").Width, Size("ab").Width) << "a trailing blank takes room";
+  EXPECT_GT(Size("one\ntwo").Height, Size("one").Height);
+  EXPECT_EQ(Size("<b>bold</b>").Height, Short.Height);
+  Size("&Quit && more &");
+}
+
+class TUndefinedWindowForm : public TForm {
+ public:
+  using TForm::TForm;
+  static const TClassInfo ClassInfo;
+  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+};
+
+const TClassInfo TUndefinedWindowForm::ClassInfo{
+    "TUndefinedWindowForm", &TForm::ClassInfo, {}, nullptr};
+
+TEST(CreateForm, WithoutADefinitionOfItsClassFailsAndLeavesNothingBehind) {
+  RequireDerivedFormResource = true;
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  const size_t Forms = Application->ComponentCount();
+  TUndefinedWindowForm* Reference = nullptr;
+  try {
+    Application->CreateForm(Reference);
+    ADD_FAILURE() << "CreateForm succeeded";
+  } catch (const EResNotFound& E) {
+    EXPECT_NE(std::string(E.what()).find("TUndefinedWindowForm"), std::string::npos) << E.what();
+  }
+  RequireDerivedFormResource = false;
+  EXPECT_EQ(Reference, nullptr);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Application->ComponentCount(), Forms);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TWidgetSet.h"
+
+class QApplication;
+
+// The component layer's widgets as Qt 6 Widgets.
+class TQtWidgetSet final : public TWidgetSet {
+ public:
+  TQtWidgetSet();
+  ~TQtWidgetSet() override;
+
+  void AppInit() override;
+  void AppFinalize() override;
+  void AppRun() override;
+  void AppProcessMessages() override;
+  void AppTerminate() override;
+  void AppSetTitle(std::string_view Title) override;
+  void ShowErrorMessage(std::string_view Title, std::string_view Text) override;
+
+  TWidgetHandle* CreateHandle(TControl& Control) override;
+  void DestroyHandle(TWidgetHandle* Handle) override;
+  void SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
+                 int32_t Height) override;
+  void SetText(TWidgetHandle* Handle, std::string_view Text) override;
+  std::string GetText(TWidgetHandle* Handle) override;
+  TSize TextExtent(TWidgetHandle* Handle, std::string_view Text) override;
+  void SetTabOrder(TWinControl& Parent) override;
+  void ShowForm(TForm& Form) override;
+  void HideForm(TForm& Form) override;
+
+ private:
+  // Everything the widget set keeps between calls.
+  struct TState {
+    // QApplication keeps references to argc and argv for its whole life.
+    int Argc = 1;
+    std::string ProgramName;
+    char* Argv[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> App;
+  };
+  TState FState;
+};
