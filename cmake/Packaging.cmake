@@ -6,8 +6,9 @@ set(CPACK_PACKAGE_NAME QZV417)
 set(CPACK_PACKAGE_VENDOR "QZV417 developers")
 set(CPACK_PACKAGE_CONTACT "QZV417 developers <qzv417@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "A small desktop utility with one window: six entry fields for \
-the coordinates of three points, a DoIt button that shows the angle they make, and Quit.")
+set(CPACK_PACKAGE_DESCRIPTION "A small desktop utility with one window: six entry fields for\n\
+the coordinates of three points, a DoIt button that shows the angle they\n\
+make, and Quit.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
