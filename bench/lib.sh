@@ -24,7 +24,14 @@ bench_build_program() {
     echo "skipped: no CMakeLists.txt at the top of the repo yet" >&2
     return 1
   fi
-  [[ $preset == win32 ]] && args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
+  if [[ $preset == win32 ]]; then
+    args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
+  else
+    # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
+    # 105651); the tests' builds keep -Werror for it, this one only measures.
+    args=(-DCMAKE_PROJECT_QZV417_INCLUDE="$PWD/bench/inproc/inproc.cmake"
+      -DCMAKE_CXX_FLAGS=-Wno-error=restrict)
+  fi
   mkdir -p "$(dirname "$dir")"
   bench_configure "$dir" . "${args[@]}" || { echo "skipped: the $preset configure failed" >&2; return 1; }
   cmake --build "$dir" --target QZV417 >"$dir.build.log" 2>&1 ||
@@ -72,18 +79,17 @@ bench_stop() {
   rm -rf "$BENCH_TMP"
 }
 
-# bench_inproc DIR JSON: builds the in-process benchmarks against the
-# program's own classes and runs them on the display, writing Google
-# Benchmark's JSON. Says why on stderr when it cannot.
+# bench_inproc DIR JSON: builds the in-process benchmarks in the program's
+# Linux tree DIR (bench/inproc/inproc.cmake adds them there) and runs them on
+# the display, writing Google Benchmark's JSON. Says why on stderr when not.
 bench_inproc() {
   local dir=$1 json=$2
-  if [[ ! -f QZV417/qzv417u1.h ]]; then
-    echo "skipped: QZV417/qzv417u1.h and the component layer are not in the tree yet" >&2
+  if [[ ! -f $dir/build.ninja ]]; then
+    echo "skipped: our program's Linux build is not there" >&2
     return 1
   fi
-  bench_configure "$dir" bench/inproc || { echo "skipped: the configure failed" >&2; return 1; }
-  cmake --build "$dir" >"$dir.build.log" 2>&1 ||
-    { tail -20 "$dir.build.log" >&2; echo "skipped: the build failed" >&2; return 1; }
+  cmake --build "$dir" --target qzv-inproc >"$dir.inproc.log" 2>&1 ||
+    { tail -20 "$dir.inproc.log" >&2; echo "skipped: the in-process benchmarks' build failed" >&2; return 1; }
   "$dir/qzv-inproc" --benchmark_out="$json" --benchmark_out_format=json \
     --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 }

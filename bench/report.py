@@ -31,7 +31,9 @@ METRICS = [
     ("settled_ms", "settled", 1, "ms"),
     ("peak_rss_kib", "peak RSS", 1 / 1024, "MiB"),
     ("private_kib", "private", 1 / 1024, "MiB"),
+    ("private_dirty_kib", "private dirty", 1 / 1024, "MiB"),
     ("response_ms", "response", 1, "ms"),
+    ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
 TARGETS = "first frame ≤ 1.00× bare Qt; peak RSS ≤ 1.02× bare Qt; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB"
 
@@ -69,6 +71,14 @@ def ratio(table, cand, ref, key):
     return f"{table[cand][key][0] / table[ref][key][0]:.2f}×"
 
 
+def human_time(value, unit):
+    seconds = value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[unit]
+    for scale, name in ((1, "s"), (1e-3, "ms"), (1e-6, "µs")):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {name}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
 def read_inproc(path):
     if not path or not os.path.exists(path):
         return []
@@ -78,8 +88,10 @@ def read_inproc(path):
     for b in data["benchmarks"]:
         if b.get("run_type") != "aggregate":
             continue
-        row = found.setdefault(b["run_name"], {"unit": b["time_unit"], "counters": {}})
+        name = b["run_name"].split("/")[0]
+        row = found.setdefault(name, {"unit": b["time_unit"], "counters": {}})
         row[b["aggregate_name"]] = b["real_time"]
+        row["repetitions"] = b["repetitions"]
         for k, v in b.items():
             if k.endswith("_kib"):
                 row["counters"].setdefault(k, {})[b["aggregate_name"]] = v
@@ -138,13 +150,16 @@ def write_md(args, table, counts, inproc, sizes, skipped):
     if sizes:
         out += ["", "## Windows executables", "", "| file | bytes | stripped |", "|---|---|---|"]
         out += [f"| `{p}` | {int(b):,} | {int(s):,} |" for p, b, s in sizes]
-    out += ["", "## In-process (Google Benchmark, median of 9 repetitions, min–max)", ""]
+    out += ["", "## In-process (Google Benchmark: median of the repetitions, min–max)", ""]
     if inproc:
-        out += ["| benchmark | time | counters |", "|---|---|---|"]
+        out += ["| benchmark | repetitions | time | counters |", "|---|---|---|---|"]
         for name, r in inproc:
-            t = f"**{r['median']:.3g} {r['unit']}** ({r['min']:.3g}–{r['max']:.3g})"
+            u = r["unit"]
+            t = f"**{human_time(r['median'], u)}** ({human_time(r['min'], u)}–{human_time(r['max'], u)})"
+            if name.startswith("Presses"):
+                t += f"; {human_time(r['median'] / 100000, u)} a press"
             ctr = ", ".join(f"{k} {v['median']:.0f} ({v['min']:.0f}–{v['max']:.0f})" for k, v in r["counters"].items())
-            out.append(f"| {name} | {t} | {ctr or '–'} |")
+            out.append(f"| {name} | {r['repetitions']} | {t} | {ctr or '–'} |")
     else:
         out.append("Not run this time (see above).")
     out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc)
@@ -156,7 +171,7 @@ def write_md(args, table, counts, inproc, sizes, skipped):
 
 def write_chart(path, table):
     cands = [c for c in NAMES if c in table][::-1]
-    panels = [("first_paint_ms", "settled_ms"), ("peak_rss_kib", "private_kib"), ("response_ms",)]
+    panels = [("first_paint_ms", "settled_ms"), ("peak_rss_kib", "private_kib", "private_dirty_kib"), ("response_ms",)]
     fig, axes = plt.subplots(1, 3, figsize=(15, 0.45 * len(cands) + 1.6), sharey=True)
     for ax, keys in zip(axes, panels):
         h = 0.8 / len(keys)
@@ -166,10 +181,21 @@ def write_chart(path, table):
             meds = [table[c].get(key, (0, 0, 0)) for c in cands]
             ax.barh(ys, [m[0] for m in meds], height=h, label=f"{title} ({unit})",
                     xerr=[[m[0] - m[1] for m in meds], [m[2] - m[0] for m in meds]], capsize=2)
+        if keys == ("response_ms",):
+            # One slow run would squash every bar: the axis ends past the
+            # target, and a whisker that goes further says where it ends.
+            limit = max(18, 1.5 * max(table[c].get(keys[0], (0, 0, 0))[0] for c in cands))
+            ax.set_xlim(0, limit)
+            ax.axvline(16, color="red", linestyle="--", linewidth=1, label="target, 16 ms")
+            for y, m in zip(ys, meds):
+                if m[2] > limit:
+                    ax.text(limit * 0.98, y, f"max {m[2]:.0f} →", ha="right", va="center", fontsize=8,
+                            bbox=dict(facecolor="white", edgecolor="none", pad=1))
+            ax.legend(fontsize=8, loc="best")
         ax.set_title(" / ".join(next(m[1] for m in METRICS if m[0] == k) for k in keys) + f" ({unit})")
         ax.grid(axis="x", alpha=0.3)
         if len(keys) > 1:
-            ax.legend(fontsize=8, loc="lower right")
+            ax.legend(fontsize=8, loc="best")
     axes[0].set_yticks(range(len(cands)), [NAMES[c] for c in cands])
     fig.suptitle("Medians with min–max; lower is better")
     fig.tight_layout()

@@ -319,8 +319,11 @@ int main(int argc, char** argv) {
 
   printf("first_damage_ms=%.2f first_paint_ms=%.2f settled_ms=%.2f response_ms=%.2f",
          p.first_damage, p.first_paint, p.settled, p.response);
-  printf(" private_kib=%ld rss_kib=%ld peak_rss_kib=%ld", mem.private_kib, mem.rss_kib,
-         p.usage.ru_maxrss);
+  printf(" private_kib=%ld private_dirty_kib=%ld rss_kib=%ld peak_rss_kib=%ld", mem.private_kib,
+         mem.private_dirty_kib, mem.rss_kib, p.usage.ru_maxrss);
+  double cpu = (p.usage.ru_utime.tv_sec + p.usage.ru_stime.tv_sec) * 1e3 +
+               (p.usage.ru_utime.tv_usec + p.usage.ru_stime.tv_usec) / 1e3;
+  printf(" cpu_ms=%.1f", cpu);
   printf(" geometry=%dx%d+%d+%d", p.geom.w, p.geom.h, p.geom.x, p.geom.y);
   if (WIFEXITED(p.status))
     printf(" exit=%d", WEXITSTATUS(p.status));

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 ProcMem proc_mem(pid_t pid) {
-  ProcMem m = {-1, -1};
+  ProcMem m = {-1, -1, -1};
   char path[64], line[256];
   snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
   FILE* f = fopen(path, "r");
@@ -16,5 +16,6 @@ ProcMem proc_mem(pid_t pid) {
   }
   fclose(f);
   if (clean >= 0 && dirty >= 0) m.private_kib = clean + dirty;
+  m.private_dirty_kib = dirty;
   return m;
 }

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 typedef struct {
-  long private_kib;  // Private_Clean + Private_Dirty: pages no other process shares
+  long private_kib;        // Private_Clean + Private_Dirty: pages no other process maps now
+  long private_dirty_kib;  // what the process wrote to itself; another process
+                           // mapping the same libraries does not change it
   long rss_kib;
 } ProcMem;
 
