@@ -100,10 +100,11 @@ void TQtWidgetSet::AppRun() { QApplication::exec(); }
 
 void TQtWidgetSet::AppProcessMessages() { QApplication::processEvents(); }
 
-// Not quit(): in Qt 6 that first asks every window to close, which a form
-// may refuse. exit() ends the running event loops after the current event;
-// with none running it would instead make every later one, a message box's
-// say, return at once.
+// Not quit(): in Qt 6 it first closes the windows and is ignored when one
+// refuses (https://doc.qt.io/qt-6/qcoreapplication.html#quit), and a form's
+// window refuses and calls TForm::Close() instead. exit() ends the running
+// event loops after the current event; with none running it would make every
+// later one, a message box's say, return at once.
 void TQtWidgetSet::AppTerminate() {
   if (QThread::currentThread()->loopLevel() > 0) QApplication::exit(0);
 }

@@ -1,0 +1,144 @@
+"""The built program as a user meets it: started as a process, seen through
+the AT-SPI accessibility bus, given keys through xdotool and a close request
+as a window manager sends it. For /usr/bin/python3, with pyatspi."""
+
+import ctypes
+import os
+import subprocess
+import time
+
+import pyatspi
+
+CAPTION = "QZV417, vers 07 Oct 17"
+
+
+def wait_for(probe, what, seconds=10):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = probe()
+        except Exception:  # the bus answers for an object before it is complete
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(window):
+    """WM_DELETE_WINDOW, what a window manager's close button sends; xdotool
+    has no command for it (its windowclose destroys the window instead)."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_Event)]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    event = _Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+class RunningProgram:
+    """One started instance. Environment entries given as None are removed."""
+
+    def __init__(self, program, **environment):
+        env = dict(os.environ)
+        for name, value in environment.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self._window = self._controls = self._x_window = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+
+    def _application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid and app.childCount:
+                return app
+        return None
+
+    @property
+    def window(self):
+        if self._window is None:
+            self._window = wait_for(lambda: self._application()[0], "the window on the bus")
+        return self._window
+
+    @property
+    def controls(self):
+        if self._controls is None:
+            self._controls = wait_for(
+                lambda: list(self.window) if self.window.childCount >= 10 else None,
+                "the controls on the bus")
+        return self._controls
+
+    def control(self, role, name):
+        found = [c for c in self.controls if c.getRoleName() == role and c.name == name]
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} {role}s named {name!r}")
+        return found[0]
+
+    def answer(self):
+        """The label right of "Answer is: "."""
+        labels = [c for c in self.controls if c.getRoleName() == "label"]
+        return [label for label in labels if label.name != "Answer is: "][0]
+
+    def press(self, button):
+        self.control("push button", button).queryAction().doAction(0)
+
+    def x_window(self):
+        if self._x_window is None:
+            found = subprocess.run(
+                ["xdotool", "search", "--sync", "--onlyvisible", "--all", "--pid",
+                 str(self.process.pid), "--name", f"^{CAPTION}$"],
+                capture_output=True, text=True, timeout=10, check=True).stdout.split()
+            self._x_window = int(found[0])
+        return self._x_window
+
+    def keys(self, *keys):
+        # Without a window manager keys go nowhere until the window has the focus.
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.x_window()),
+                        "key", "--clearmodifiers", *keys], check=True, timeout=10)
+
+    def request_close(self):
+        send_close_request(self.x_window())
+
+    def exit_status(self, seconds=10):
+        """Waits for the process to end; its status, negative for a signal."""
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"still running {seconds} s later") from None
