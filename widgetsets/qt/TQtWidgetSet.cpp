@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "Exception.h"
 #include "QtDisplay.h"
