@@ -1,10 +1,9 @@
-# Sourced by ./bench: building the candidates and giving them a display.
+# Sourced by bench/run and bench/qt-startup: building the candidates and giving them a display.
 
 # bench_configure DIR SOURCE [CMAKE ARGS...]: a Release build tree of its own.
 bench_configure() {
   local dir=$1 src=$2
   shift 2
-  [[ -f $dir/build.ninja ]] && return 0
   cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$dir.log" 2>&1 ||
     { tail -20 "$dir.log" >&2; return 1; }
 }
@@ -19,18 +18,18 @@ bench_build_tree() {
 # bench_build_program PRESET DIR: configures the repo like its preset, but
 # Release, and builds only the program. Prints why when it cannot.
 bench_build_program() {
-  local preset=$1 dir=$2 args=()
+  local preset=$1 dir=$2
+  # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
+  # 105651); the tests' builds keep -Werror for it, this one only measures.
+  local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict)
   if [[ ! -f CMakeLists.txt ]]; then
     echo "skipped: no CMakeLists.txt at the top of the repo yet" >&2
     return 1
   fi
   if [[ $preset == win32 ]]; then
-    args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
+    args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
   else
-    # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
-    # 105651); the tests' builds keep -Werror for it, this one only measures.
-    args=(-DCMAKE_PROJECT_QZV417_INCLUDE="$PWD/bench/inproc/inproc.cmake"
-      -DCMAKE_CXX_FLAGS=-Wno-error=restrict)
+    args+=(-DCMAKE_PROJECT_QZV417_INCLUDE="$PWD/bench/inproc/inproc.cmake")
   fi
   mkdir -p "$(dirname "$dir")"
   bench_configure "$dir" . "${args[@]}" || { echo "skipped: the $preset configure failed" >&2; return 1; }
