@@ -95,6 +95,7 @@ class TParser {
     for (;;) {
       SkipBlanks();
       if (Peek() == '}') break;
+      const size_t Start = FPos;
       const int Line = FLine, Column = FColumn;
       std::string Name = ParseIdentifier("a property, an object or \"}\"");
       SkipBlanks();
@@ -103,7 +104,9 @@ class TParser {
         TDefinitionProperty Property{std::move(Name), ParseValue(), Line, Column};
         Object.Properties.push_back(std::move(Property));
       } else if (Peek() == ':') {
-        FPos -= Name.size();  // identifiers are ASCII: one byte, one column
+        // Back to where the name starts, to read it again as the child's;
+        // blanks may stand between the name and the colon.
+        FPos = Start;
         FLine = Line;
         FColumn = Column;
         Object.Children.push_back(ParseObject(Depth + 1));

@@ -88,6 +88,9 @@ const TBroken Broken[] = {
      "TTestForm has no property \"Text\"", 4, 3},
     {"UnknownField", "F: TTestForm {\n" + Ok + "  Button2: TButton {}\n}",
      "\"TTestForm\" has no published field \"Button2\"", 4, 3},
+    // Found by the fuzzer: a blank before the colon cut the child's name short.
+    {"BlankBeforeTheColon", "F: TTestForm {\n" + Ok + "  Button2 \n : TButton {}\n}",
+     "\"TTestForm\" has no published field \"Button2\"", 4, 3},
     {"FieldOfAnotherClass", "F: TTestForm {\n  Button1: TLabel {}\n  Label1: TLabel {}\n}",
      "the field \"Button1\" holds a TButton, not a \"TLabel\"", 2, 12},
     {"FieldMissing", "F: TTestForm {\n  Button1: TButton {}\n}",
