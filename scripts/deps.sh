@@ -20,6 +20,10 @@ QZV_PKGS_PACKAGE=(
 QZV_PKGS_ICON=(
   icoutils librsvg2-bin
 )
+# The fuzzer (clang's libFuzzer) and hardening-check.
+QZV_PKGS_ROBUSTNESS=(
+  clang-14 devscripts libclang-rt-14-dev
+)
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
   libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tk8.6-dev valgrind xvfb
