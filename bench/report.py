@@ -51,8 +51,11 @@ def summarise(runs):
     """{candidate: {metric: (median, min, max)}, ...}, and ok/total counts."""
     table, counts = {}, {}
     for cand, rows in runs.items():
-        ok = [r for r in rows if r.get("status") == "ok"]
-        counts[cand] = (len(ok), len(rows))
+        # A window that would not close still started, answered and held its
+        # memory: only its ending failed, which the closed column counts.
+        ok = [r for r in rows if r.get("status") in ("ok", "did-not-close", "bad-exit")]
+        closed = sum(r.get("status") == "ok" for r in rows)
+        counts[cand] = (len(ok), closed, len(rows))
         table[cand] = {}
         for key, _, scale, _ in METRICS:
             values = [float(r[key]) * scale for r in ok]
@@ -123,13 +126,16 @@ def write_md(args, table, counts, inproc, sizes, skipped):
     cands = [c for c in NAMES if c in table]
     out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Versions: {args.versions}.", ""]
     out += [f"Written by `bench/run`; what the numbers mean and how they are taken: [README.md](README.md).", ""]
+    problems = [f"- **Problem:** {NAMES[c]} did not close with exit code 0 on WM_DELETE_WINDOW in {t - k} of {t} runs"
+                f" (see bench/build/runs.txt: did-not-close is killed after 10 s)" for c in cands for _, k, t in [counts[c]] if k < t]
     for s in skipped:
         out.append(f"- **Not measured:** {s}")
-    if skipped:
+    out += problems
+    if skipped or problems:
         out.append("")
     out += ["## Absolute (median, min–max)", ""]
-    out.append("| candidate | runs ok | " + " | ".join(f"{t} ({u})" for _, t, _, u in METRICS) + " |")
-    out.append("|---|---|" + "---|" * len(METRICS))
+    out.append("| candidate | runs measured | closed, exit 0 | " + " | ".join(f"{t} ({u})" for _, t, _, u in METRICS) + " |")
+    out.append("|---|---|---|" + "---|" * len(METRICS))
     for c in cands:
         cells = []
         for key, _, _, unit in METRICS:
@@ -138,7 +144,8 @@ def write_md(args, table, counts, inproc, sizes, skipped):
                 cells.append(f"**{fmt(med, unit)}** ({fmt(lo, unit)}–{fmt(hi, unit)})")
             else:
                 cells.append("–")
-        out.append(f"| {NAMES[c]} | {counts[c][0]}/{counts[c][1]} | " + " | ".join(cells) + " |")
+        measured, closed, total = counts[c]
+        out.append(f"| {NAMES[c]} | {measured}/{total} | {closed}/{total} | " + " | ".join(cells) + " |")
     out += ["", "## Ratios of medians", ""]
     out.append("| candidate | " + " | ".join(t for _, t, _, _ in METRICS) + " |")
     out.append("|---|" + "---|" * len(METRICS))

@@ -316,6 +316,7 @@ int main(int argc, char** argv) {
     kill(p.pid, SIGKILL);
     reap(&p, 0);
   }
+  if (!failure && (!WIFEXITED(p.status) || WEXITSTATUS(p.status))) failure = "bad-exit";
 
   printf("first_damage_ms=%.2f first_paint_ms=%.2f settled_ms=%.2f response_ms=%.2f",
          p.first_damage, p.first_paint, p.settled, p.response);
@@ -330,5 +331,5 @@ int main(int argc, char** argv) {
   else
     printf(" exit=signal%d", WTERMSIG(p.status));
   printf(" status=%s\n", failure ? failure : "ok");
-  return failure || !WIFEXITED(p.status) || WEXITSTATUS(p.status) ? 1 : 0;
+  return failure ? 1 : 0;
 }
