@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by bench/run and bench/qt-startup: building the candidates and giving them a display.
 
 # bench_configure DIR SOURCE [CMAKE ARGS...]: a Release build tree of its own.
