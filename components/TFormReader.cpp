@@ -15,7 +15,16 @@ namespace {
 using TKind = TPropertyInfo::TKind;
 using TValueKind = TDefinitionValue::TKind;
 
-std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\""; }
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+// "\"" + std::string(...).
+std::string Quoted(std::string_view Name) {
+  std::string Text;
+  Text.reserve(Name.size() + 2);
+  Text += '"';
+  Text += Name;
+  Text += '"';
+  return Text;
+}
 
 const char* KindName(TKind Kind) {
   switch (Kind) {
