@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Exception.h"
@@ -68,6 +69,8 @@ struct TBroken {
   std::string Text;
   const char* Reason;  // a part of the message
   int Line, Column;
+  // Keeps the test's listed name short (otherwise the bytes of the struct).
+  friend void PrintTo(const TBroken& B, std::ostream* Os) { *Os << B.Name; }
 };
 
 // Definitions of TTestForm (fields Button1: TButton, Label1: TLabel; handlers

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Utf.h"
 
 namespace {
@@ -8,6 +10,7 @@ struct TCase {
   const char* Name;
   std::string Utf8;
   std::u16string Utf16;
+  friend void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 };
 
 class Utf8ToUtf16Test : public testing::TestWithParam<TCase> {};
