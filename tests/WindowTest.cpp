@@ -12,6 +12,7 @@
 #include "TApplication.h"
 #include "TClassInfo.h"
 #include "TFormatSettings.h"
+#include "Utf.h"
 #include "qzv417u1.h"
 
 // The program's window and the component layer on the real widget set, seen
@@ -131,11 +132,35 @@ TEST_F(ProgramWindow, DoItShowsTheAnswerAndPressingAgainKeepsIt) {
   EXPECT_TRUE(W->Visible());
 }
 
+TEST_F(ProgramWindow, TenThousandDoItPressesInARowEachGiveTheSameAnswer) {
+  int Presses = 0;
+  const TNotifyEvent DoIt = W->buDoIt->OnClick();
+  W->buDoIt->SetOnClick([&](TObject* Sender) {
+    ++Presses;
+    DoIt(Sender);
+  });
+  NativeInput::Click(*W->buDoIt);
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }));
+  const TRect Label = NativeInput::NativeBounds(*W->laAns);
+  const std::string Message = NativeInput::DismissErrorMessageDuring([&] {
+    for (int I = 1; I < 10000; ++I) NativeInput::Click(*W->buDoIt);
+  });
+  EXPECT_EQ(Message, "");
+  EXPECT_TRUE(WaitUntil([&] { return Presses == 10000; })) << Presses << " presses arrived";
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), Answer());
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns), Label);
+  EXPECT_EQ(NativeInput::DisplayedText(*W->Edit1), "70");
+  EXPECT_TRUE(W->Visible());
+}
+
 struct THostileText {
   const char* Name;
   std::string Text;
   // Pasting keeps it as it is (a single-line field may drop line breaks).
   bool Kept;
+  // Otherwise, what the field reads with its U+FFFD left out: each toolkit
+  // has its own count of them for an ill-formed UTF-8 sequence.
+  const char* KeptBesideReplacements = nullptr;
 };
 
 // Names the case in test listings instead of a dump of its bytes.
@@ -156,8 +181,18 @@ TEST_P(HostileEdits, ChangeNothingAndShowNoMessage) {
   EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }))
       << NativeInput::DisplayedText(*W->laAns);
   EXPECT_TRUE(W->Visible());
+  EXPECT_TRUE(IsValidUtf8(W->Edit1->Text())) << "Edit1 reads back as ill-formed UTF-8";
   if (GetParam().Kept) {
     EXPECT_TRUE(W->Edit1->Text() == Text) << "Edit1 holds something else";
+  }
+  if (const char* Expected = GetParam().KeptBesideReplacements) {
+    std::string Read = W->Edit1->Text();
+    const std::string Replacement = "\uFFFD";
+    ASSERT_NE(Read.find(Replacement), std::string::npos) << Read;
+    for (size_t At; (At = Read.find(Replacement)) != std::string::npos;) {
+      Read.erase(At, Replacement.size());
+    }
+    EXPECT_EQ(Read, Expected);
   }
   EXPECT_EQ(W->Edit6->Text(), "");
 }
@@ -172,7 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
         THostileText{"Emoji", "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true},
         // U+202E RIGHT-TO-LEFT OVERRIDE before Hebrew letters and digits
         THostileText{"RightToLeft", "\xE2\x80\xAE\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", true},
-        THostileText{"ControlCharacters", std::string("\x01\x02\x1B[31m\t\r\n\x7F", 11), false}),
+        THostileText{"ControlCharacters", std::string("\x01\x02\x1B[31m\t\r\n\x7F", 11), false},
+        // A stray continuation byte, a cut-off sequence, bytes UTF-8 never
+        // has, an encoded surrogate, an overlong slash.
+        THostileText{"InvalidUtf8",
+                     "1\x80"
+                     "2\xE2\x82"
+                     "3\xFF\xFE"
+                     "4\xED\xA0\x80"
+                     "5\xC0\xAF",
+                     false, "12345"}),
     [](const testing::TestParamInfo<THostileText>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ProgramWindow, TabGoesQuitEditsDoItAndBackSkippingTheLabels) {
