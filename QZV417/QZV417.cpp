@@ -1,18 +1,25 @@
 #include <cstdio>
 #include <exception>
 
+#include "ProgramEntry.h"
 #include "TApplication.h"
 #include "qzv417u1.h"
 
-int main() {
+int RunProgram() {
   try {
     RequireDerivedFormResource = true;
     Application->Initialize();
     Application->CreateForm(QZV417f1);
     Application->Run();
   } catch (const std::exception& E) {
-    std::fprintf(stderr, "QZV417: %s\n", E.what());
+    ReportFatalError(E.what());
     return 1;
   }
   return 0;
 }
+
+#ifndef _WIN32
+void ReportFatalError(const char* Message) { std::fprintf(stderr, "QZV417: %s\n", Message); }
+
+int main() { return RunProgram(); }
+#endif

@@ -1,0 +1,446 @@
+#include "TWin32WidgetSet.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TFormatSettings.h"
+#include "TWinControl.h"
+#include "Utf.h"
+
+namespace {
+
+// Never destroyed: the application object, a static of another file, may
+// still finalize through it while the program exits.
+TWin32WidgetSet& TheWidgetSet = *new TWin32WidgetSet;
+
+constexpr const wchar_t* FormClassName = L"TForm";
+constexpr const wchar_t* ApplicationClassName = L"TApplication";
+constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = 0;
+// IsDialogMessageW sends WM_COMMAND with IDOK for Return and IDCANCEL for
+// Escape; control ids from here on never answer to those (IDOK..IDCONTINUE
+// are 1..11).
+constexpr WORD FirstControlId = 100;
+
+const wchar_t* Wide(const std::u16string& Text) {
+  return reinterpret_cast<const wchar_t*>(Text.c_str());
+}
+
+std::string LastErrorText(const char* Call) {
+  const DWORD Code = GetLastError();
+  wchar_t* Buffer = nullptr;
+  const DWORD Length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, Code, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  std::string Text = std::string(Call) + " failed (error " + std::to_string(Code) + ")";
+  if (Length > 0) {
+    std::u16string Message(reinterpret_cast<const char16_t*>(Buffer), Length);
+    while (!Message.empty() && (Message.back() == u'\n' || Message.back() == u'\r')) {
+      Message.pop_back();
+    }
+    Text += ": " + Utf16ToUtf8(Message);
+  }
+  LocalFree(Buffer);
+  return Text;
+}
+
+// The frame that gives a form's window the client size the layer asks for.
+RECT FrameFor(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+  RECT Frame{Left, Top, Left + Width, Top + Height};
+  AdjustWindowRectEx(&Frame, FormStyle, FALSE, FormExStyle);
+  OffsetRect(&Frame, Left - Frame.left, Top - Frame.top);
+  return Frame;
+}
+
+// The control panel announces a change of the regional settings by sending
+// WM_SETTINGCHANGE with "intl" to every top-level window.
+// https://learn.microsoft.com/windows/win32/winmsg/wm-settingchange
+void SettingChanged(LPARAM LParam) {
+  const auto* Area = reinterpret_cast<const wchar_t*>(LParam);
+  if (Area != nullptr && lstrcmpiW(Area, L"intl") == 0) RefreshDefaultFormatSettings();
+}
+
+void HandleException(TControl* Sender) noexcept {
+  if (Application != nullptr) Application->HandleException(Sender);
+}
+
+}  // namespace
+
+TWidgetSet& WidgetSet() { return TheWidgetSet; }
+
+void TWin32WidgetSet::AppInit() {
+  FState = TState{};
+  FState.Instance = GetModuleHandleW(nullptr);
+  FState.NextControlId = FirstControlId;
+  try {
+    const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
+
+    // The icon of the executable's first icon group, where it has one.
+    HICON Icon = LoadIconW(FState.Instance, L"MAINICON");
+    if (Icon == nullptr) Icon = LoadIconW(nullptr, IDI_APPLICATION);
+    WNDCLASSEXW Class{};
+    Class.cbSize = sizeof(Class);
+    Class.lpfnWndProc = FormProc;
+    Class.hInstance = FState.Instance;
+    Class.hIcon = Icon;
+    Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    Class.lpszClassName = FormClassName;
+    FState.FormClass = RegisterClassExW(&Class);
+    if (FState.FormClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
+    Class.lpfnWndProc = ApplicationProc;
+    Class.hbrBackground = nullptr;
+    Class.lpszClassName = ApplicationClassName;
+    FState.ApplicationClass = RegisterClassExW(&Class);
+    if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
+
+    NONCLIENTMETRICSW Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
+      throw Exception(LastErrorText("SystemParametersInfoW"));
+    }
+    FState.Font = CreateFontIndirectW(&Metrics.lfMessageFont);
+    if (FState.Font == nullptr) throw Exception(LastErrorText("CreateFontIndirectW"));
+
+    // Fails where there is no window system to show windows on.
+    FState.ApplicationWindow =
+        CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), L"", WS_OVERLAPPED, 0, 0, 0, 0,
+                        nullptr, nullptr, FState.Instance, nullptr);
+    if (FState.ApplicationWindow == nullptr) {
+      throw Exception(LastErrorText("creating the application window"));
+    }
+  } catch (...) {
+    ReleaseResources();
+    throw;
+  }
+}
+
+void TWin32WidgetSet::AppFinalize() {
+  ReleaseResources();
+  // A quit request nobody collected would end the next AppRun at once.
+  MSG Message;
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  FState = TState{};
+}
+
+void TWin32WidgetSet::ReleaseResources() {
+  if (FState.ApplicationWindow != nullptr) DestroyWindow(FState.ApplicationWindow);
+  FState.ApplicationWindow = nullptr;
+  if (FState.Font != nullptr) DeleteObject(FState.Font);
+  FState.Font = nullptr;
+  if (FState.FormClass != 0) UnregisterClassW(MAKEINTATOM(FState.FormClass), FState.Instance);
+  FState.FormClass = 0;
+  if (FState.ApplicationClass != 0) {
+    UnregisterClassW(MAKEINTATOM(FState.ApplicationClass), FState.Instance);
+  }
+  FState.ApplicationClass = 0;
+}
+
+void TWin32WidgetSet::AppRun() {
+  while (!FState.Terminated) {
+    MSG Message;
+    const BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
+    if (Got == -1) throw Exception(LastErrorText("GetMessageW"));
+    if (Got == 0) {
+      FState.Terminated = true;
+      break;
+    }
+    Dispatch(Message);
+  }
+}
+
+void TWin32WidgetSet::AppProcessMessages() {
+  MSG Message;
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+    if (Message.message == WM_QUIT) {
+      FState.Terminated = true;
+      break;
+    }
+    Dispatch(Message);
+  }
+}
+
+void TWin32WidgetSet::AppTerminate() {
+  FState.Terminated = true;
+  // Wakes GetMessageW in AppRun should it be waiting.
+  PostQuitMessage(0);
+}
+
+// Tab, Shift+Tab, Return and the Alt mnemonics of buttons are the dialog
+// manager's keys; IsDialogMessageW gives them to any window with children.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-isdialogmessagew
+void TWin32WidgetSet::Dispatch(MSG& Message) {
+  HWND Form = ActiveForm();
+  if (Form != nullptr && IsDialogMessageW(Form, &Message)) return;
+  TranslateMessage(&Message);
+  DispatchMessageW(&Message);
+}
+
+HWND TWin32WidgetSet::ActiveForm() const {
+  const TWidgetHandle* Handle = FindHandle(GetActiveWindow());
+  if (Handle == nullptr || Handle->Control->WidgetKind() != TWidgetKind::Form) return nullptr;
+  return Handle->Window;
+}
+
+void TWin32WidgetSet::AppSetTitle(std::string_view Title) {
+  SetWindowTextW(FState.ApplicationWindow, Wide(Utf8ToUtf16(Title)));
+}
+
+void TWin32WidgetSet::ShowErrorMessage(std::string_view Title, std::string_view Text) {
+  if (MessageBoxW(ActiveForm(), Wide(Utf8ToUtf16(Text)), Wide(Utf8ToUtf16(Title)),
+                  MB_ICONERROR | MB_OK) == 0) {
+    throw Exception(LastErrorText("MessageBoxW"));
+  }
+}
+
+TWidgetHandle* TWin32WidgetSet::FindHandle(HWND Window) const {
+  const auto Found = FState.Handles.find(Window);
+  return Found == FState.Handles.end() ? nullptr : Found->second;
+}
+
+TWidgetHandle* TWin32WidgetSet::CreateHandle(TControl& Control) {
+  if (Control.WidgetKind() == TWidgetKind::Form) {
+    auto Handle = std::make_unique<TWidgetHandle>();
+    Handle->Control = &Control;
+    const RECT Frame = FrameFor(Control.Left(), Control.Top(), Control.Width(), Control.Height());
+    // Not owned by the application window: an owned window gets no taskbar
+    // button, and the owner is never shown to carry one.
+    // FormProc enters the handle in FState.Handles at WM_NCCREATE.
+    HWND Window = CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass),
+                                  Wide(Utf8ToUtf16(Control.Text())), FormStyle, Frame.left,
+                                  Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top,
+                                  nullptr, nullptr, FState.Instance, Handle.get());
+    if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
+    return Handle.release();
+  }
+  auto Handle = std::make_unique<TWidgetHandle>();
+  Handle->Control = &Control;
+  switch (Control.WidgetKind()) {
+    case TWidgetKind::Button:
+      Handle->Window = CreateChild(Control, WC_BUTTONW, BS_PUSHBUTTON, 0);
+      break;
+    case TWidgetKind::Edit:
+      Handle->Window = CreateChild(Control, WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+      // An edit takes 32767 characters by default; a TEdit has no limit.
+      SendMessageW(Handle->Window, EM_SETLIMITTEXT, 0, 0);
+      break;
+    case TWidgetKind::Label:
+      // SS_NOPREFIX: a label shows an ampersand as it is.
+      Handle->Window = CreateChild(Control, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
+      break;
+    case TWidgetKind::Form:
+      break;
+  }
+  try {
+    FState.Handles.emplace(Handle->Window, Handle.get());
+  } catch (...) {
+    DestroyWindow(Handle->Window);
+    throw;
+  }
+  return Handle.release();
+}
+
+HWND TWin32WidgetSet::CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style,
+                                  DWORD ExStyle) {
+  if (Control.Parent() == nullptr || !Control.Parent()->HandleAllocated()) {
+    throw EInvalidOperation("a control needs a parent window: " + Control.Name());
+  }
+  // WS_TABSTOP is SetTabOrder's to give.
+  HWND Window =
+      CreateWindowExW(ExStyle, ClassName, Wide(Utf8ToUtf16(Control.Text())),
+                      WS_CHILD | WS_VISIBLE | Style, Control.Left(), Control.Top(), Control.Width(),
+                      Control.Height(), Control.Parent()->Handle()->Window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)),
+                      FState.Instance, nullptr);
+  if (Window == nullptr) throw Exception(LastErrorText("creating a control's window"));
+  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FState.Font), FALSE);
+  return Window;
+}
+
+void TWin32WidgetSet::DestroyHandle(TWidgetHandle* Handle) {
+  FState.Handles.erase(Handle->Window);
+  DestroyWindow(Handle->Window);
+  delete Handle;
+}
+
+void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
+                                int32_t Height) {
+  RECT Frame{Left, Top, Left + Width, Top + Height};
+  if (Handle->Control->WidgetKind() == TWidgetKind::Form) {
+    Frame = FrameFor(Left, Top, Width, Height);
+  }
+  SetWindowPos(Handle->Window, nullptr, Frame.left, Frame.top, Frame.right - Frame.left,
+               Frame.bottom - Frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32WidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
+  SetWindowTextW(Handle->Window, Wide(Utf8ToUtf16(Text)));
+}
+
+std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
+  std::u16string Text(static_cast<size_t>(GetWindowTextLengthW(Handle->Window)) + 1, u'\0');
+  const int Length = GetWindowTextW(Handle->Window, reinterpret_cast<wchar_t*>(Text.data()),
+                                    static_cast<int>(Text.size()));
+  Text.resize(static_cast<size_t>(Length));
+  return Utf16ToUtf8(Text);
+}
+
+TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
+  HDC Context = GetDC(Handle->Window);
+  if (Context == nullptr) throw Exception(LastErrorText("GetDC"));
+  HGDIOBJ Previous = SelectObject(Context, FState.Font);
+  TEXTMETRICW Metrics{};
+  bool Measured = GetTextMetricsW(Context, &Metrics);
+  // A static control breaks its text into lines at each line feed; an empty
+  // line is as high as any other.
+  TSize Extent{0, 0};
+  size_t Start = 0;
+  while (Measured) {
+    const size_t End = std::min(Text.find('\n', Start), Text.size());
+    std::string_view Line = Text.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+    const std::u16string Wide16 = Utf8ToUtf16(Line);
+    SIZE Size{};
+    Measured = GetTextExtentPoint32W(Context, Wide(Wide16), static_cast<int>(Wide16.size()), &Size);
+    Extent.Width = std::max<int32_t>(Extent.Width, Size.cx);
+    Extent.Height += Metrics.tmHeight;
+    if (End == Text.size()) break;
+    Start = End + 1;
+  }
+  SelectObject(Context, Previous);
+  ReleaseDC(Handle->Window, Context);
+  if (!Measured) throw Exception(LastErrorText("measuring a text"));
+  return Extent;
+}
+
+// Tab moves through the children in z-order (GetNextDlgTabItem), so the
+// children of the tab list go to the top in its order, each with WS_TABSTOP;
+// every other child loses WS_TABSTOP.
+void TWin32WidgetSet::SetTabOrder(TWinControl& Parent) {
+  const std::vector<TWinControl*> List = Parent.TabList();
+  for (size_t Index = 0; Index < Parent.ControlCount(); ++Index) {
+    TControl* Control = Parent.Controls(Index);
+    if (!Control->HandleAllocated()) continue;
+    HWND Window = Control->Handle()->Window;
+    const bool Stop = std::find(List.begin(), List.end(), Control) != List.end();
+    const LONG_PTR Style = GetWindowLongPtrW(Window, GWL_STYLE);
+    const LONG_PTR Wanted = Stop ? Style | WS_TABSTOP : Style & ~static_cast<LONG_PTR>(WS_TABSTOP);
+    if (Wanted != Style) SetWindowLongPtrW(Window, GWL_STYLE, Wanted);
+  }
+  HWND After = HWND_TOP;
+  for (TWinControl* Control : List) {
+    if (!Control->HandleAllocated()) continue;
+    HWND Window = Control->Handle()->Window;
+    SetWindowPos(Window, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    After = Window;
+  }
+}
+
+void TWin32WidgetSet::ShowForm(TForm& Form) {
+  TWidgetHandle* Handle = Form.Handle();
+  ShowWindow(Handle->Window, SW_SHOWNORMAL);
+  SetForegroundWindow(Handle->Window);
+  UpdateWindow(Handle->Window);
+  const std::vector<TWinControl*> List = Form.TabList();
+  HWND First = !List.empty() && List.front()->HandleAllocated() ? List.front()->Handle()->Window
+                                                                : Handle->Window;
+  Handle->SavedFocus = nullptr;
+  SetFocus(First);
+}
+
+void TWin32WidgetSet::HideForm(TForm& Form) { ShowWindow(Form.Handle()->Window, SW_HIDE); }
+
+LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WParam,
+                                           LPARAM LParam) {
+  TWidgetHandle* Handle = TheWidgetSet.FindHandle(Window);
+  if (Message == WM_NCCREATE) {
+    Handle = static_cast<TWidgetHandle*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+    Handle->Window = Window;
+    try {
+      TheWidgetSet.FState.Handles.emplace(Window, Handle);
+    } catch (...) {
+      return FALSE;  // CreateWindowExW fails, and CreateHandle says so
+    }
+  }
+  if (Handle == nullptr) return DefWindowProcW(Window, Message, WParam, LParam);
+  if (Message == WM_NCDESTROY) TheWidgetSet.FState.Handles.erase(Window);
+  // Nothing may unwind through the system's frames that called us.
+  try {
+    if (TheWidgetSet.FormMessage(*Handle, Message, WParam, LParam)) return 0;
+  } catch (...) {
+    HandleException(Handle->Control);
+    return 0;
+  }
+  return DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+bool TWin32WidgetSet::FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam) {
+  switch (Message) {
+    case WM_COMMAND: {
+      // Notifications carry the control's window; menus and accelerators,
+      // which a form does not have, carry none.
+      TWidgetHandle* Child = FindHandle(reinterpret_cast<HWND>(LParam));
+      if (HIWORD(WParam) == BN_CLICKED && Child != nullptr &&
+          Child->Control->WidgetKind() == TWidgetKind::Button) {
+        Child->Control->Click();
+        return true;
+      }
+      return false;
+    }
+    case WM_CLOSE:
+      static_cast<TForm*>(Form.Control)->Close();
+      return true;
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus gets it back.
+      if (LOWORD(WParam) == WA_INACTIVE) {
+        HWND Focus = GetFocus();
+        if (Focus != nullptr && IsChild(Form.Window, Focus)) Form.SavedFocus = Focus;
+        return false;
+      }
+      if (Form.SavedFocus != nullptr && !HIWORD(WParam) && IsWindow(Form.SavedFocus) &&
+          IsChild(Form.Window, Form.SavedFocus)) {
+        SetFocus(Form.SavedFocus);
+        return true;
+      }
+      return false;
+    case WM_SETTINGCHANGE:
+      SettingChanged(LParam);
+      return false;
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK TWin32WidgetSet::ApplicationProc(HWND Window, UINT Message, WPARAM WParam,
+                                                  LPARAM LParam) {
+  try {
+    switch (Message) {
+      case WM_SETTINGCHANGE:
+        SettingChanged(LParam);
+        break;
+      case WM_CLOSE:
+        // Asked to close (say, by the task manager): as closing the main form.
+        if (Application != nullptr && Application->MainForm() != nullptr) {
+          Application->MainForm()->Close();
+        } else if (Application != nullptr) {
+          Application->Terminate();
+        }
+        return 0;
+      default:
+        break;
+    }
+  } catch (...) {
+    HandleException(nullptr);
+    return 0;
+  }
+  return DefWindowProcW(Window, Message, WParam, LParam);
+}

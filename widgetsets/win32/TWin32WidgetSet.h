@@ -1,0 +1,61 @@
+#pragma once
+
+#include <windows.h>
+
+#include <unordered_map>
+
+#include "TWidgetHandle.h"
+#include "TWidgetSet.h"
+
+// The widget set on plain Win32: forms are windows of a class of its own,
+// controls the system's BUTTON, EDIT and STATIC windows, all in the system's
+// message font. Everything runs on the thread that called AppInit.
+class TWin32WidgetSet final : public TWidgetSet {
+ public:
+  void AppInit() override;
+  void AppFinalize() override;
+  void AppRun() override;
+  void AppProcessMessages() override;
+  void AppTerminate() override;
+  void AppSetTitle(std::string_view Title) override;
+  void ShowErrorMessage(std::string_view Title, std::string_view Text) override;
+
+  TWidgetHandle* CreateHandle(TControl& Control) override;
+  void DestroyHandle(TWidgetHandle* Handle) override;
+  void SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
+                 int32_t Height) override;
+  void SetText(TWidgetHandle* Handle, std::string_view Text) override;
+  std::string GetText(TWidgetHandle* Handle) override;
+  TSize TextExtent(TWidgetHandle* Handle, std::string_view Text) override;
+  void SetTabOrder(TWinControl& Parent) override;
+  void ShowForm(TForm& Form) override;
+  void HideForm(TForm& Form) override;
+
+  // The handle of a window this widget set made, or null for any other.
+  TWidgetHandle* FindHandle(HWND Window) const;
+  // The application's own window: never shown, its caption is the title.
+  HWND ApplicationWindow() const { return FState.ApplicationWindow; }
+
+ private:
+  static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  static LRESULT CALLBACK ApplicationProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  // A message for a form; true when handled (the result is 0), false leaves
+  // it to DefWindowProcW.
+  bool FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
+  HWND CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style, DWORD ExStyle);
+  void Dispatch(MSG& Message);
+  HWND ActiveForm() const;
+  void ReleaseResources();
+
+  struct TState {
+    HINSTANCE Instance = nullptr;
+    ATOM FormClass = 0;
+    ATOM ApplicationClass = 0;
+    HWND ApplicationWindow = nullptr;
+    HFONT Font = nullptr;
+    bool Terminated = false;
+    WORD NextControlId = 0;
+    std::unordered_map<HWND, TWidgetHandle*> Handles;
+  };
+  TState FState;
+};
