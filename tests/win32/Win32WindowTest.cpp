@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "NativeInput.h"
+#include "TApplication.h"
+#include "TFormatSettings.h"
+#include "TWin32WidgetSet.h"
+#include "qzv417u1.h"
+
+// The program's window as Windows has it: the native classes, styles and
+// font of its controls, the application window, and the regional settings
+// changing under the running program.
+
+namespace {
+
+TWin32WidgetSet& Win32() { return static_cast<TWin32WidgetSet&>(WidgetSet()); }
+
+HWND WindowOf(const TControl& Control) { return Control.Handle()->Window; }
+
+std::wstring ClassOf(HWND Window) {
+  wchar_t Name[64] = {};
+  GetClassNameW(Window, Name, 64);
+  return Name;
+}
+
+std::wstring TextOf(HWND Window) {
+  std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Window)) + 1, L'\0');
+  Text.resize(
+      static_cast<size_t>(GetWindowTextW(Window, Text.data(), static_cast<int>(Text.size()))));
+  return Text;
+}
+
+LOGFONTW MessageFont() {
+  NONCLIENTMETRICSW Metrics{};
+  Metrics.cbSize = sizeof(Metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0);
+  return Metrics.lfMessageFont;
+}
+
+class ProgramWindow : public testing::Test {
+ protected:
+  // Each suite starts and ends the widget set anew.
+  static void SetUpTestSuite() { Application->Initialize(); }
+  static void TearDownTestSuite() { Application->Finalize(); }
+
+  void SetUp() override {
+    RequireDerivedFormResource = true;
+    Application->CreateForm(QZV417f1);
+    W = QZV417f1;
+    W->Show();
+    NativeInput::ProcessEvents();
+  }
+  void TearDown() override {
+    delete QZV417f1;
+    QZV417f1 = nullptr;
+    RequireDerivedFormResource = false;
+  }
+
+  std::vector<TControl*> Controls() const {
+    return {W->buQuit, W->buDoIt, W->Edit1, W->Edit2,     W->Edit3,
+            W->Edit4,  W->Edit5,  W->Edit6, W->laAnsText, W->laAns};
+  }
+
+  TQZV417f1* W = nullptr;
+};
+
+struct TNativeKind {
+  TWidgetKind Kind;
+  const wchar_t* Class;
+  DWORD Style;      // all of these bits
+  DWORD ExStyle;    // all of these bits
+  DWORD Forbidden;  // none of these
+};
+
+TEST_F(ProgramWindow, ControlsAreTheSystemsOwnInItsMessageFont) {
+  const TNativeKind Kinds[] = {
+      {TWidgetKind::Button, L"Button", WS_TABSTOP | WS_VISIBLE, 0, 0},
+      {TWidgetKind::Edit, L"Edit", WS_TABSTOP | WS_VISIBLE | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+       ES_MULTILINE | ES_READONLY},
+      // A label never takes the focus and shows an ampersand as it is.
+      {TWidgetKind::Label, L"Static", WS_VISIBLE | SS_NOPREFIX, 0, WS_TABSTOP},
+  };
+  const LOGFONTW Expected = MessageFont();
+  for (TControl* Control : Controls()) {
+    HWND Window = WindowOf(*Control);
+    const DWORD Style = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE));
+    const DWORD ExStyle = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE));
+    for (const TNativeKind& K : Kinds) {
+      if (K.Kind != Control->WidgetKind()) continue;
+      EXPECT_EQ(lstrcmpiW(ClassOf(Window).c_str(), K.Class), 0) << Control->Name();
+      EXPECT_EQ(Style & K.Style, K.Style) << Control->Name();
+      EXPECT_EQ(ExStyle & K.ExStyle, K.ExStyle) << Control->Name();
+      EXPECT_EQ(Style & K.Forbidden, 0u) << Control->Name();
+    }
+    LOGFONTW Font{};
+    auto* Handle = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0));
+    ASSERT_NE(Handle, nullptr) << Control->Name() << " has the system font";
+    ASSERT_NE(GetObjectW(Handle, sizeof(Font), &Font), 0);
+    EXPECT_STREQ(Font.lfFaceName, Expected.lfFaceName) << Control->Name();
+    EXPECT_EQ(Font.lfHeight, Expected.lfHeight) << Control->Name();
+    EXPECT_EQ(Font.lfWeight, Expected.lfWeight) << Control->Name();
+  }
+}
+
+TEST_F(ProgramWindow, IsASizeableTopLevelWindowWithItsOwnTaskbarButton) {
+  HWND Form = WindowOf(*W);
+  const DWORD Style = static_cast<DWORD>(GetWindowLongPtrW(Form, GWL_STYLE));
+  EXPECT_EQ(Style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+  EXPECT_EQ(GetParent(Form), nullptr);
+  // An owned window has no taskbar button.
+  EXPECT_EQ(GetWindow(Form, GW_OWNER), nullptr);
+  EXPECT_EQ(GetForegroundWindow(), Form);
+}
+
+TEST_F(ProgramWindow, TheApplicationWindowIsHiddenAndCarriesTheTitle) {
+  HWND App = Win32().ApplicationWindow();
+  ASSERT_NE(App, nullptr);
+  EXPECT_EQ(TextOf(App), L"QZV417");
+  EXPECT_FALSE(IsWindowVisible(App));
+  EXPECT_NE(App, WindowOf(*W));
+  Application->SetTitle("QZV417 \u2013 \u00C9t\u00E9");
+  EXPECT_EQ(TextOf(App), L"QZV417 \u2013 \u00C9t\u00E9");
+  Application->SetTitle("QZV417");
+}
+
+TEST_F(ProgramWindow, TheAnswerLabelIsAsWideAsItsTextInItsFont) {
+  NativeInput::Click(*W->buDoIt);
+  HWND Label = WindowOf(*W->laAns);
+  const std::wstring Text = TextOf(Label);
+  ASSERT_FALSE(Text.empty());
+  HDC Context = GetDC(Label);
+  HGDIOBJ Previous =
+      SelectObject(Context, reinterpret_cast<HFONT>(SendMessageW(Label, WM_GETFONT, 0, 0)));
+  SIZE Size{};
+  GetTextExtentPoint32W(Context, Text.c_str(), static_cast<int>(Text.size()), &Size);
+  SelectObject(Context, Previous);
+  ReleaseDC(Label, Context);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Width, Size.cx);
+}
+
+TEST_F(ProgramWindow, FocusComesBackAfterAnErrorMessage) {
+  for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+  const std::string Shown = NativeInput::DismissErrorMessageDuring(
+      [] { Application->ShowException(Exception("Something went wrong & on")); });
+  EXPECT_EQ(Shown, "Something went wrong & on");
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+}
+
+// Changes the user's decimal separator as the control panel does, and puts
+// the old one back afterwards.
+class RegionalChange : public ProgramWindow, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    wchar_t Buffer[16] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Buffer, 16);
+    Saved = Buffer;
+    ProgramWindow::SetUp();
+  }
+  void TearDown() override {
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Saved.c_str());
+    RefreshDefaultFormatSettings();
+    ProgramWindow::TearDown();
+  }
+
+  // Sets the separator and announces it as the control panel does, to the
+  // window the test names.
+  void Change(const wchar_t* Separator) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Separator));
+    const std::string To = GetParam();
+    const LPARAM Announced = reinterpret_cast<LPARAM>(L"intl");
+    if (To == "Broadcast") {
+      DWORD_PTR Result = 0;
+      SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, Announced, SMTO_ABORTIFHUNG, 5000,
+                          &Result);
+    } else {
+      HWND Target = To == "Form" ? WindowOf(*W) : Win32().ApplicationWindow();
+      SendMessageW(Target, WM_SETTINGCHANGE, 0, Announced);
+    }
+  }
+
+  std::string AnswerAfterDoIt() {
+    NativeInput::Click(*W->buDoIt);
+    return NativeInput::DisplayedText(*W->laAns);
+  }
+
+  std::wstring Saved;
+};
+
+TEST_P(RegionalChange, TheNextDoItShowsTheNewDecimalSeparator) {
+  Change(L".");
+  EXPECT_EQ(AnswerAfterDoIt(), "26.565051177078");
+  Change(L",");
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "26.565051177078") << "before DoIt";
+  EXPECT_EQ(AnswerAfterDoIt(), "26,565051177078");
+  Change(L".");
+  EXPECT_EQ(AnswerAfterDoIt(), "26.565051177078");
+}
+
+INSTANTIATE_TEST_SUITE_P(Announced, RegionalChange,
+                         testing::Values("Form", "ApplicationWindow", "Broadcast"),
+                         [](const testing::TestParamInfo<const char*>& Info) {
+                           return std::string(Info.param);
+                         });
+
+}  // namespace
