@@ -83,7 +83,8 @@ void TWin32WidgetSet::AppInit() {
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
 
-    // The icon of the executable's first icon group, where it has one.
+    // The program's icon (QZV417/resources/QZV417.rc); an executable without
+    // one, a test, shows the system's.
     HICON Icon = LoadIconW(FState.Instance, L"MAINICON");
     if (Icon == nullptr) Icon = LoadIconW(nullptr, IDI_APPLICATION);
     WNDCLASSEXW Class{};
