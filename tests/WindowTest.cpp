@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         THostileText{"Emptied", "", true}, THostileText{"Letters", "abc xyz", true},
         THostileText{"TwentyDigits", "12345678901234567890", true},
         THostileText{"NegativeTwentyDigits", "-99999999999999999999", true},
-        THostileText{"OneMebibyte", std::string(1 << 20, '7'), true},
+        THostileText{"OneMebibyte", std::string(1 << 20, 'x'), true},
         THostileText{"Emoji", "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true},
         // U+202E RIGHT-TO-LEFT OVERRIDE before Hebrew letters and digits
         THostileText{"RightToLeft", "\xE2\x80\xAE\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", true},
