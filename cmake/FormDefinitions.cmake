@@ -1,21 +1,18 @@
 # qzv_add_form_definition(TARGET CLASS FILE): builds the stored definition FILE
 # of form class CLASS into TARGET, where FindFormResource(CLASS) finds it.
 # On Linux it becomes a generated source; on Windows an RCDATA resource named
-# after the class, unless the target's own .rc holds it already (NO_RC).
+# after the class. (The program's own .rc lists its definition by hand.)
 set(QZV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFormDefinition.cmake)
 
 function(qzv_add_form_definition target class file)
-  cmake_parse_arguments(ARG "NO_RC" "" "" ${ARGN})
   get_filename_component(input ${file} ABSOLUTE)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/forms/${target})
   if(WIN32)
-    if(NOT ARG_NO_RC)
-      set(rc ${dir}/${class}.rc)
-      file(WRITE ${rc}.in "${class} RCDATA \"${input}\"\n")
-      configure_file(${rc}.in ${rc} COPYONLY)
-      target_sources(${target} PRIVATE ${rc})
-      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${input})
-    endif()
+    set(rc ${dir}/${class}.rc)
+    file(WRITE ${rc}.in "${class} RCDATA \"${input}\"\n")
+    configure_file(${rc}.in ${rc} COPYONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${input})
   else()
     set(out ${dir}/${class}.cpp)
     add_custom_command(
