@@ -2,7 +2,7 @@
 # packages a step needs when they are missing, and nothing else.
 
 QZV_PKGS_LINUX=(
-  cmake g++ googletest libgtest-dev libxcb1-dev ninja-build qt6-base-dev qt6-qpa-plugins
+  cmake g++ googletest libfontconfig-dev libgtest-dev libxcb1-dev ninja-build qt6-base-dev qt6-qpa-plugins
 )
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix

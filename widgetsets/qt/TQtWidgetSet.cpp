@@ -16,6 +16,7 @@
 
 #include "Exception.h"
 #include "QtDisplay.h"
+#include "QtFontConfiguration.h"
 #include "QtText.h"
 #include "TApplication.h"
 #include "TForm.h"
@@ -85,6 +86,8 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit() {
   if (FState.App) return;
+  // Joined when AppInit returns, before any widget asks for a font.
+  const std::jthread Fonts = StartLoadingFontConfiguration();
   RequireDisplay();
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
