@@ -12,27 +12,25 @@ TQZV417f1* QZV417f1 = nullptr;
 
 const char* const VERS = "07 Oct 17";
 
-const TClassInfo TQZV417f1::ClassInfo{"TQZV417f1", &TForm::ClassInfo, {}, nullptr};
-
-const TClassInfo& TQZV417f1::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TQZV417f1, TForm);
 
 const TPublishedTable& TQZV417f1::Published() const {
   static constexpr TPublishedField Fields[] = {
-      PublishedField<&TQZV417f1::buQuit>("buQuit"),
-      PublishedField<&TQZV417f1::buDoIt>("buDoIt"),
-      PublishedField<&TQZV417f1::Edit1>("Edit1"),
-      PublishedField<&TQZV417f1::Edit2>("Edit2"),
-      PublishedField<&TQZV417f1::Edit3>("Edit3"),
-      PublishedField<&TQZV417f1::Edit4>("Edit4"),
-      PublishedField<&TQZV417f1::Edit5>("Edit5"),
-      PublishedField<&TQZV417f1::Edit6>("Edit6"),
-      PublishedField<&TQZV417f1::laAnsText>("laAnsText"),
-      PublishedField<&TQZV417f1::laAns>("laAns"),
+      PUBLISHED_FIELD(TQZV417f1, buQuit),
+      PUBLISHED_FIELD(TQZV417f1, buDoIt),
+      PUBLISHED_FIELD(TQZV417f1, Edit1),
+      PUBLISHED_FIELD(TQZV417f1, Edit2),
+      PUBLISHED_FIELD(TQZV417f1, Edit3),
+      PUBLISHED_FIELD(TQZV417f1, Edit4),
+      PUBLISHED_FIELD(TQZV417f1, Edit5),
+      PUBLISHED_FIELD(TQZV417f1, Edit6),
+      PUBLISHED_FIELD(TQZV417f1, laAnsText),
+      PUBLISHED_FIELD(TQZV417f1, laAns),
   };
   static constexpr TPublishedMethod Methods[] = {
-      PublishedMethod<&TQZV417f1::buDoItClick>("buDoItClick"),
-      PublishedMethod<&TQZV417f1::buQuitClick>("buQuitClick"),
-      PublishedMethod<&TQZV417f1::FormCreate>("FormCreate"),
+      PUBLISHED_METHOD(TQZV417f1, buDoItClick),
+      PUBLISHED_METHOD(TQZV417f1, buQuitClick),
+      PUBLISHED_METHOD(TQZV417f1, FormCreate),
   };
   static constexpr TPublishedTable Table{Fields, Methods};
   return Table;

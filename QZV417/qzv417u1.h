@@ -13,8 +13,7 @@ class TQZV417f1 : public TForm {
  public:
   explicit TQZV417f1(TComponent* AOwner);
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
   const TPublishedTable& Published() const override;
 
   // Published: filled from the stored definition, owned by the window.

@@ -17,9 +17,7 @@ void WriteToStderr(std::string_view Title, std::string_view Text) {
 
 TApplication* Application = &TheApplication;
 
-const TClassInfo TApplication::ClassInfo{"TApplication", &TComponent::ClassInfo, {}, nullptr};
-
-const TClassInfo& TApplication::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TApplication, TComponent);
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -14,8 +14,7 @@ class TApplication : public TComponent {
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
 
   // Starts the widget set. Throws Exception when there is no window system.
   void Initialize();

@@ -9,9 +9,6 @@ constexpr TPropertyInfo Properties[] = {
 };
 }  // namespace
 
-const TClassInfo TButton::ClassInfo{"TButton", &TWinControl::ClassInfo, Properties,
-                                    Creator<TButton>};
-
-const TClassInfo& TButton::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TButton, TWinControl, Properties, Creator<TButton>);
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }

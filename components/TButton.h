@@ -8,7 +8,6 @@ class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
   TWidgetKind WidgetKind() const override { return TWidgetKind::Button; }
 };

@@ -4,9 +4,7 @@
 
 #include "TClassInfo.h"
 
-const TClassInfo TComponent::ClassInfo{"TComponent", &TObject::ClassInfo, {}, nullptr};
-
-const TClassInfo& TComponent::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TComponent, TObject);
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
   if (FOwner != nullptr) FOwner->FComponents.push_back(this);

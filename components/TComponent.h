@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TClassInfo.h"
 #include "TObject.h"
 
 // A named object in an ownership tree: an owner frees the components it owns,
@@ -15,8 +16,10 @@ class TComponent : public TObject {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
+  // Whether a stored definition may place controls inside one; a class
+  // inherits its base's answer unless it gives its own (TForm does).
+  static constexpr bool AcceptsControls = false;
 
   TComponent* Owner() const { return FOwner; }
   const std::string& Name() const { return FName; }

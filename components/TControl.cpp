@@ -6,16 +6,14 @@
 
 namespace {
 constexpr TPropertyInfo Properties[] = {
-    Property<&TControl::SetLeft>("Left"),
-    Property<&TControl::SetTop>("Top"),
-    Property<&TControl::SetWidth>("Width"),
-    Property<&TControl::SetHeight>("Height"),
+    Property<&TControl::SetLeft>("Left", -TControl::MaxCoordinate - 1, TControl::MaxCoordinate),
+    Property<&TControl::SetTop>("Top", -TControl::MaxCoordinate - 1, TControl::MaxCoordinate),
+    Property<&TControl::SetWidth>("Width", 0, TControl::MaxCoordinate),
+    Property<&TControl::SetHeight>("Height", 0, TControl::MaxCoordinate),
 };
 }  // namespace
 
-const TClassInfo TControl::ClassInfo{"TControl", &TComponent::ClassInfo, Properties, nullptr};
-
-const TClassInfo& TControl::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TControl, TComponent, Properties);
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -16,8 +16,7 @@ class TControl : public TComponent {
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
   virtual TWidgetKind WidgetKind() const = 0;
 
   TWinControl* Parent() const { return FParent; }
@@ -32,6 +31,9 @@ class TControl : public TComponent {
   void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  // The largest position or size a stored definition may give: X11 keeps
+  // them in 16 bits, and so do Win32's WM_MOVE and WM_SIZE.
+  static constexpr int32_t MaxCoordinate = 32767;
 
   // Caption and Text are one value under two names, as the control kinds
   // call it; for an edit it is what the user has typed.

@@ -8,8 +8,6 @@ constexpr TPropertyInfo Properties[] = {
 };
 }  // namespace
 
-const TClassInfo TEdit::ClassInfo{"TEdit", &TWinControl::ClassInfo, Properties, Creator<TEdit>};
-
-const TClassInfo& TEdit::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TEdit, TWinControl, Properties, Creator<TEdit>);
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }

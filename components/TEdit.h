@@ -7,7 +7,6 @@ class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* AOwner);
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
   TWidgetKind WidgetKind() const override { return TWidgetKind::Edit; }
 };

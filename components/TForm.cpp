@@ -11,17 +11,15 @@ bool RequireDerivedFormResource = false;
 namespace {
 constexpr TPropertyInfo Properties[] = {
     Property<&TForm::SetCaption>("Caption"),
-    Property<&TForm::SetClientWidth>("ClientWidth"),
-    Property<&TForm::SetClientHeight>("ClientHeight"),
+    Property<&TForm::SetClientWidth>("ClientWidth", 0, TForm::MaxCoordinate),
+    Property<&TForm::SetClientHeight>("ClientHeight", 0, TForm::MaxCoordinate),
     Property<&TForm::SetOnCreate>("OnCreate"),
     Property<&TForm::SetLCLVersion>("LCLVersion"),
 };
 constexpr TPublishedTable NothingPublished{};
 }  // namespace
 
-const TClassInfo TForm::ClassInfo{"TForm", &TWinControl::ClassInfo, Properties, nullptr};
-
-const TClassInfo& TForm::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TForm, TWinControl, Properties);
 
 const TPublishedTable& TForm::Published() const { return NothingPublished; }
 

@@ -17,8 +17,8 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
+  static constexpr bool AcceptsControls = true;
   TWidgetKind WidgetKind() const override { return TWidgetKind::Form; }
   virtual const TPublishedTable& Published() const;
 

@@ -69,7 +69,8 @@ class TReader {
 
   void ReadChildren(const TDefinitionObject& Node, TComponent& Container) {
     if (Node.Children.empty()) return;
-    auto* Parent = dynamic_cast<TWinControl*>(&Container);
+    auto* Parent = Container.GetClassInfo().AcceptsControls ? dynamic_cast<TWinControl*>(&Container)
+                                                             : nullptr;
     if (Parent == nullptr) {
       const TDefinitionObject& First = Node.Children.front();
       Fail("a " + std::string(Container.ClassName()) + " cannot hold other objects", First.Line,
@@ -133,6 +134,11 @@ class TReader {
         if (Value.Integer < std::numeric_limits<int32_t>::min() ||
             Value.Integer > std::numeric_limits<int32_t>::max()) {
           Fail(Quoted(Info.Name) + " takes a 32-bit integer", Value.Line, Value.Column);
+        }
+        if (Value.Integer < Info.Min || Value.Integer > Info.Max) {
+          Fail(Quoted(Info.Name) + " takes an integer from " + std::to_string(Info.Min) + " to " +
+                   std::to_string(Info.Max),
+               Value.Line, Value.Column);
         }
         Info.SetInteger(Object, static_cast<int32_t>(Value.Integer));
         break;

@@ -8,8 +8,6 @@ constexpr TPropertyInfo Properties[] = {
 };
 }  // namespace
 
-const TClassInfo TLabel::ClassInfo{"TLabel", &TControl::ClassInfo, Properties, Creator<TLabel>};
-
-const TClassInfo& TLabel::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TLabel, TControl, Properties, Creator<TLabel>);
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetAutoSize(true); }

@@ -9,7 +9,6 @@ class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* AOwner);
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
   TWidgetKind WidgetKind() const override { return TWidgetKind::Label; }
 };

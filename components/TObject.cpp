@@ -2,7 +2,7 @@
 
 #include "TClassInfo.h"
 
-const TClassInfo TObject::ClassInfo{"TObject", nullptr, {}, nullptr};
+const TClassInfo TObject::ClassInfo{"TObject", nullptr, {}, nullptr, false};
 
 const TClassInfo& TObject::GetClassInfo() const { return ClassInfo; }
 

@@ -1,5 +1,11 @@
 #include "TPublished.h"
 
+#include "Exception.h"
+
+void TPublishedTable::ThrowTwoOfOneName() {
+  throw EInvalidOperation("a published table has two rows of one name");
+}
+
 const TPublishedField* TPublishedTable::FindField(std::string_view Name) const {
   for (const TPublishedField& Field : Fields) {
     if (Field.Name == Name) return &Field;

@@ -11,9 +11,7 @@ constexpr TPropertyInfo Properties[] = {
 };
 }  // namespace
 
-const TClassInfo TWinControl::ClassInfo{"TWinControl", &TControl::ClassInfo, Properties, nullptr};
-
-const TClassInfo& TWinControl::GetClassInfo() const { return ClassInfo; }
+DEFINE_CLASS_INFO(TWinControl, TControl, Properties);
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 

@@ -10,8 +10,7 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
 
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override;
+  DECLARE_CLASS_INFO()
 
   size_t ControlCount() const { return FControls.size(); }
   TControl* Controls(size_t Index) const { return FControls.at(Index); }

@@ -197,7 +197,8 @@ TEST(ExceptionHandling, AFailingOnExceptionIsContained) {
 }
 
 TEST(ClassRegistry, RefusesASecondClassOfTheSameName) {
-  static const TClassInfo Impostor{"TButton", &TWinControl::ClassInfo, {}, Creator<TButton>};
+  static const TClassInfo Impostor{"TButton", &TWinControl::ClassInfo, {}, Creator<TButton>,
+                                         false};
   EXPECT_THROW(TClassRegistry::Register(Impostor), EInvalidOperation);
   EXPECT_NO_THROW(TClassRegistry::Register(TButton::ClassInfo));
   EXPECT_EQ(TClassRegistry::Find("TButton"), &TButton::ClassInfo);

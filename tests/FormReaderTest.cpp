@@ -53,6 +53,42 @@ TEST(FormReader, BuildsAndBindsTheObjectsOfTheDefinition) {
   EXPECT_EQ(Form.Clicks[0], Form.Button1);
 }
 
+TEST(FormReader, TakesPositionsAndSizesUpToWhatWindowSystemsTake) {
+  TTestForm Form(nullptr);
+  TFormReader::Read(Form, R"(
+    F: TTestForm {
+      Left = -32768 Top = 32767 ClientWidth = 32767 ClientHeight = 0
+      Button1: TButton { Left = 32767 Top = -32768 Width = 0 Height = 32767 }
+      Label1: TLabel {}
+    })");
+  EXPECT_EQ(Form.Left(), -32768);
+  EXPECT_EQ(Form.Top(), 32767);
+  EXPECT_EQ(Form.ClientWidth(), 32767);
+  EXPECT_EQ(Form.ClientHeight(), 0);
+  EXPECT_EQ(Form.Button1->Left(), 32767);
+  EXPECT_EQ(Form.Button1->Top(), -32768);
+  EXPECT_EQ(Form.Button1->Width(), 0);
+  EXPECT_EQ(Form.Button1->Height(), 32767);
+}
+
+TEST(PublishedTable, RefusesTwoRowsOfOneName) {
+  const TPublishedField Fields[] = {PUBLISHED_FIELD(TTestForm, Button1),
+                                    PUBLISHED_FIELD(TTestForm, Label1)};
+  const TPublishedField TwoFields[] = {PUBLISHED_FIELD(TTestForm, Button1),
+                                       PUBLISHED_FIELD(TTestForm, Button1)};
+  const TPublishedMethod Methods[] = {PUBLISHED_METHOD(TTestForm, Button1Click),
+                                      PUBLISHED_METHOD(TTestForm, FormCreate)};
+  const TPublishedMethod TwoMethods[] = {PUBLISHED_METHOD(TTestForm, FormCreate),
+                                         PUBLISHED_METHOD(TTestForm, Button1Click),
+                                         PUBLISHED_METHOD(TTestForm, FormCreate)};
+  EXPECT_THROW(TPublishedTable(TwoFields, Methods), EInvalidOperation);
+  EXPECT_THROW(TPublishedTable(Fields, TwoMethods), EInvalidOperation);
+  const TPublishedTable Table(Fields, Methods);
+  EXPECT_EQ(Table.FindField("Label1"), &Fields[1]);
+  EXPECT_EQ(Table.FindMethod("FormCreate"), &Methods[1]);
+  EXPECT_EQ(Table.FindField("Button1Click"), nullptr);
+}
+
 TEST(FormReader, CountsColumnsInCharacters) {
   TTestForm Form(nullptr);
   try {
@@ -140,6 +176,25 @@ const TBroken Broken[] = {
     {"ChildOfALabel",
      "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
      "a TLabel cannot hold other objects", 3, 20},
+    // A button is a windowed control, but it holds no others.
+    {"ChildOfAButton", "F: TTestForm {\n  Button1: TButton { Label1: TLabel {} }\n}",
+     "a TButton cannot hold other objects", 2, 22},
+    // Window systems keep positions and sizes in 16 bits; on Win32 a larger
+    // Width overflowed Left + Width.
+    {"NegativeWidth", "F: TTestForm {\n  Width = -1\n" + Ok + "}",
+     "\"Width\" takes an integer from 0 to 32767", 2, 11},
+    {"WidthPastWindowSystems", "F: TTestForm {\n  Width = 2147483647\n" + Ok + "}",
+     "\"Width\" takes an integer from 0 to 32767", 2, 11},
+    {"NegativeClientHeight", "F: TTestForm {\n  ClientHeight = -1\n" + Ok + "}",
+     "\"ClientHeight\" takes an integer from 0 to 32767", 2, 18},
+    {"LeftPastWindowSystems", "F: TTestForm {\n  Left = 32768\n" + Ok + "}",
+     "\"Left\" takes an integer from -32768 to 32767", 2, 10},
+    {"TopBelowWindowSystems",
+     "F: TTestForm {\n  Button1: TButton { Top = -32769 }\n  Label1: TLabel {}\n}",
+     "\"Top\" takes an integer from -32768 to 32767", 2, 28},
+    {"HeightOfALabelPastWindowSystems",
+     "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { Height = 32768 }\n}",
+     "\"Height\" takes an integer from 0 to 32767", 3, 29},
 };
 
 class FormReaderErrorTest : public testing::TestWithParam<TBroken> {};

@@ -4,19 +4,19 @@
 
 TBuiltForm* BuiltForm = nullptr;
 
-const TClassInfo TTestForm::ClassInfo{"TTestForm", &TForm::ClassInfo, {}, nullptr};
-const TClassInfo TBuiltForm::ClassInfo{"TBuiltForm", &TForm::ClassInfo, {}, nullptr};
-const TClassInfo TBrokenForm::ClassInfo{"TBrokenForm", &TForm::ClassInfo, {}, nullptr};
-const TClassInfo TUndefinedForm::ClassInfo{"TUndefinedForm", &TForm::ClassInfo, {}, nullptr};
+DEFINE_CLASS_INFO(TTestForm, TForm);
+DEFINE_CLASS_INFO(TBuiltForm, TForm);
+DEFINE_CLASS_INFO(TBrokenForm, TForm);
+DEFINE_CLASS_INFO(TUndefinedForm, TForm);
 
 const TPublishedTable& TTestForm::Published() const {
   static constexpr TPublishedField Fields[] = {
-      PublishedField<&TTestForm::Button1>("Button1"),
-      PublishedField<&TTestForm::Label1>("Label1"),
+      PUBLISHED_FIELD(TTestForm, Button1),
+      PUBLISHED_FIELD(TTestForm, Label1),
   };
   static constexpr TPublishedMethod Methods[] = {
-      PublishedMethod<&TTestForm::Button1Click>("Button1Click"),
-      PublishedMethod<&TTestForm::FormCreate>("FormCreate"),
+      PUBLISHED_METHOD(TTestForm, Button1Click),
+      PUBLISHED_METHOD(TTestForm, FormCreate),
   };
   static constexpr TPublishedTable Table{Fields, Methods};
   return Table;
@@ -27,11 +27,11 @@ void TTestForm::FormCreate(TObject*) { ++Creates; }
 
 const TPublishedTable& TBuiltForm::Published() const {
   static constexpr TPublishedField Fields[] = {
-      PublishedField<&TBuiltForm::Button1>("Button1"),
+      PUBLISHED_FIELD(TBuiltForm, Button1),
   };
   static constexpr TPublishedMethod Methods[] = {
-      PublishedMethod<&TBuiltForm::Button1Click>("Button1Click"),
-      PublishedMethod<&TBuiltForm::FormCreate>("FormCreate"),
+      PUBLISHED_METHOD(TBuiltForm, Button1Click),
+      PUBLISHED_METHOD(TBuiltForm, FormCreate),
   };
   static constexpr TPublishedTable Table{Fields, Methods};
   return Table;
@@ -45,10 +45,10 @@ void TBuiltForm::FormCreate(TObject*) {
 
 const TPublishedTable& TBrokenForm::Published() const {
   static constexpr TPublishedField Fields[] = {
-      PublishedField<&TBrokenForm::Button1>("Button1"),
+      PUBLISHED_FIELD(TBrokenForm, Button1),
   };
   static constexpr TPublishedMethod Methods[] = {
-      PublishedMethod<&TBrokenForm::FormCreate>("FormCreate"),
+      PUBLISHED_METHOD(TBrokenForm, FormCreate),
   };
   static constexpr TPublishedTable Table{Fields, Methods};
   return Table;

@@ -13,8 +13,7 @@
 class TTestForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
   const TPublishedTable& Published() const override;
 
   TButton* Button1 = nullptr;
@@ -31,8 +30,7 @@ class TTestForm : public TForm {
 class TBuiltForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
   const TPublishedTable& Published() const override;
 
   TButton* Button1 = nullptr;
@@ -48,8 +46,7 @@ extern TBuiltForm* BuiltForm;
 class TBrokenForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
   const TPublishedTable& Published() const override;
 
   TButton* Button1 = nullptr;
@@ -61,6 +58,5 @@ class TBrokenForm : public TForm {
 class TUndefinedForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
 };

@@ -256,18 +256,17 @@ TEST_F(ProgramWindow, AltQPressesQuitWhichTerminates) {
 class TWindowTestForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
   const TPublishedTable& Published() const override {
     static constexpr TPublishedField Fields[] = {
-        PublishedField<&TWindowTestForm::edText>("edText"),
-        PublishedField<&TWindowTestForm::buFail>("buFail"),
-        PublishedField<&TWindowTestForm::buCount>("buCount"),
-        PublishedField<&TWindowTestForm::laText>("laText"),
+        PUBLISHED_FIELD(TWindowTestForm, edText),
+        PUBLISHED_FIELD(TWindowTestForm, buFail),
+        PUBLISHED_FIELD(TWindowTestForm, buCount),
+        PUBLISHED_FIELD(TWindowTestForm, laText),
     };
     static constexpr TPublishedMethod Methods[] = {
-        PublishedMethod<&TWindowTestForm::buFailClick>("buFailClick"),
-        PublishedMethod<&TWindowTestForm::buCountClick>("buCountClick"),
+        PUBLISHED_METHOD(TWindowTestForm, buFailClick),
+        PUBLISHED_METHOD(TWindowTestForm, buCountClick),
     };
     static constexpr TPublishedTable Table{Fields, Methods};
     return Table;
@@ -285,7 +284,7 @@ class TWindowTestForm : public TForm {
   int Count = 0;
 };
 
-const TClassInfo TWindowTestForm::ClassInfo{"TWindowTestForm", &TForm::ClassInfo, {}, nullptr};
+DEFINE_CLASS_INFO(TWindowTestForm, TForm);
 
 TWindowTestForm* WindowTestForm = nullptr;
 
@@ -351,12 +350,10 @@ TEST_F(LayerWindow, ALabelSizesItselfToItsTextAndShowsItAsItIs) {
 class TUndefinedWindowForm : public TForm {
  public:
   using TForm::TForm;
-  static const TClassInfo ClassInfo;
-  const TClassInfo& GetClassInfo() const override { return ClassInfo; }
+  DECLARE_CLASS_INFO()
 };
 
-const TClassInfo TUndefinedWindowForm::ClassInfo{
-    "TUndefinedWindowForm", &TForm::ClassInfo, {}, nullptr};
+DEFINE_CLASS_INFO(TUndefinedWindowForm, TForm);
 
 TEST(CreateForm, WithoutADefinitionOfItsClassFailsAndLeavesNothingBehind) {
   RequireDerivedFormResource = true;
