@@ -11,31 +11,31 @@ std::string FloatToStr(double Value, const TFormatSettings& FormatSettings) {
   // std::to_chars is exact and ignores the C locale, unlike printf.
   // The longest result, "-1.23456789012345e-308", fits many times over, so
   // the call cannot run out of room.
-  char digits[64];
-  const char* end =
-      std::to_chars(digits, digits + sizeof digits, Value, std::chars_format::general, 15).ptr;
+  char Digits[64];
+  const char* End =
+      std::to_chars(Digits, Digits + sizeof Digits, Value, std::chars_format::general, 15).ptr;
 
   // An empty separator would run the integer and fraction digits together.
-  const std::string& separator =
+  const std::string& Separator =
       FormatSettings.DecimalSeparator.empty() ? "." : FormatSettings.DecimalSeparator;
-  std::string text;
-  for (const char* p = digits; p != end; ++p) {
-    if (*p == '.') {
-      text += separator;
-    } else if (*p == 'e') {
+  std::string Text;
+  for (const char* P = Digits; P != End; ++P) {
+    if (*P == '.') {
+      Text += Separator;
+    } else if (*P == 'e') {
       // "e+20" / "e-07" become "E20" / "E-7".
-      text += 'E';
-      ++p;
-      if (*p == '-') text += '-';
-      ++p;
-      while (p + 1 != end && *p == '0') ++p;
-      text.append(p, end);
+      Text += 'E';
+      ++P;
+      if (*P == '-') Text += '-';
+      ++P;
+      while (P + 1 != End && *P == '0') ++P;
+      Text.append(P, End);
       break;
     } else {
-      text += *p;
+      Text += *P;
     }
   }
-  return text;
+  return Text;
 }
 
 std::string FloatToStr(double Value) { return FloatToStr(Value, DefaultFormatSettings); }

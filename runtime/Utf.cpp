@@ -4,105 +4,97 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
 
-// Decodes one code point at text[pos], advancing pos. A maximal ill-formed
-// subpart counts as one error (Unicode 15, section 3.9, "U+FFFD Substitution
-// of Maximal Subparts"), which is what browsers and Windows do too.
-char32_t DecodeUtf8(std::string_view text, size_t& pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(pos++);
-  if (lead < 0x80) return lead;
-  int length;
-  char32_t cp;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+void AppendUtf8(std::string& Out, char32_t CodePoint) {
+  if (CodePoint < 0x80) {
+    Out += static_cast<char>(CodePoint);
+  } else if (CodePoint < 0x800) {
+    Out += static_cast<char>(0xC0 | (CodePoint >> 6));
+    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
+  } else if (CodePoint < 0x10000) {
+    Out += static_cast<char>(0xE0 | (CodePoint >> 12));
+    Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
   } else {
-    return kReplacement;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (pos >= text.size() || byte(pos) < lo || byte(pos) > hi) return kReplacement;
-    cp = (cp << 6) | (byte(pos++) & 0x3F);
-    lo = 0x80, hi = 0xBF;
-  }
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    Out += static_cast<char>(0xF0 | (CodePoint >> 18));
+    Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
   }
 }
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    const char32_t cp = DecodeUtf8(text, pos);
-    if (cp < 0x10000) {
-      out += static_cast<char16_t>(cp);
+std::optional<char32_t> DecodeUtf8(std::string_view Text, size_t& Pos) {
+  const auto Byte = [&](size_t I) { return static_cast<uint8_t>(Text[I]); };
+  const uint8_t Lead = Byte(Pos++);
+  if (Lead < 0x80) return Lead;
+  int Length;
+  char32_t CodePoint;
+  uint8_t Lo = 0x80, Hi = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2, CodePoint = Lead & 0x1F;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3, CodePoint = Lead & 0x0F;
+    if (Lead == 0xE0) Lo = 0xA0;
+    if (Lead == 0xED) Hi = 0x9F;  // no surrogates
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4, CodePoint = Lead & 0x07;
+    if (Lead == 0xF0) Lo = 0x90;
+    if (Lead == 0xF4) Hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return std::nullopt;
+  }
+  for (int I = 1; I < Length; ++I) {
+    if (Pos >= Text.size() || Byte(Pos) < Lo || Byte(Pos) > Hi) return std::nullopt;
+    CodePoint = (CodePoint << 6) | (Byte(Pos++) & 0x3F);
+    Lo = 0x80, Hi = 0xBF;
+  }
+  return CodePoint;
+}
+
+std::u16string Utf8ToUtf16(std::string_view Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (size_t Pos = 0; Pos < Text.size();) {
+    const char32_t CodePoint = DecodeUtf8(Text, Pos).value_or(Replacement);
+    if (CodePoint < 0x10000) {
+      Out += static_cast<char16_t>(CodePoint);
     } else {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      Out += static_cast<char16_t>(0xD800 + ((CodePoint - 0x10000) >> 10));
+      Out += static_cast<char16_t>(0xDC00 + ((CodePoint - 0x10000) & 0x3FF));
     }
   }
-  return out;
+  return Out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
+std::string Utf16ToUtf8(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    char32_t CodePoint = Text[I];
+    if (CodePoint >= 0xD800 && CodePoint <= 0xDBFF && I + 1 < Text.size() &&
+        Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
+      CodePoint = 0x10000 + ((CodePoint - 0xD800) << 10) + (Text[++I] - 0xDC00);
+    } else if (CodePoint >= 0xD800 && CodePoint <= 0xDFFF) {
+      CodePoint = Replacement;
     }
-    AppendUtf8(out, cp);
+    AppendUtf8(Out, CodePoint);
   }
-  return out;
+  return Out;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t start = pos;
-    // A literal U+FFFD in the text decodes to the same value as an error.
-    if (DecodeUtf8(text, pos) == kReplacement &&
-        text.substr(start, pos - start) != "\xEF\xBF\xBD") {
-      return false;
-    }
+bool IsValidUtf8(std::string_view Text) {
+  for (size_t Pos = 0; Pos < Text.size();) {
+    if (!DecodeUtf8(Text, Pos)) return false;
   }
   return true;
 }
 
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<uint8_t>(c) >= 0x80) return false;
+bool IsAscii(std::string_view Text) {
+  for (const char C : Text) {
+    if (static_cast<uint8_t>(C) >= 0x80) return false;
   }
   return true;
 }
