@@ -1,7 +1,9 @@
 # qzv_add_form_definition(TARGET CLASS FILE): builds the stored definition FILE
 # of form class CLASS into TARGET, where FindFormResource(CLASS) finds it.
 # On Linux it becomes a generated source; on Windows an RCDATA resource named
-# after the class. (The program's own .rc lists its definition by hand.)
+# after the class, beside a FORMFILE resource of that name holding the file's
+# name, which messages about the definition give. (The program's own .rc
+# lists its definition by hand.)
 set(QZV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFormDefinition.cmake)
 
 function(qzv_add_form_definition target class file)
@@ -9,7 +11,8 @@ function(qzv_add_form_definition target class file)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/forms/${target})
   if(WIN32)
     set(rc ${dir}/${class}.rc)
-    file(WRITE ${rc}.in "${class} RCDATA \"${input}\"\n")
+    get_filename_component(name ${file} NAME)
+    file(WRITE ${rc}.in "${class} RCDATA \"${input}\"\n${class} FORMFILE { \"${name}\" }\n")
     configure_file(${rc}.in ${rc} COPYONLY)
     target_sources(${target} PRIVATE ${rc})
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${input})

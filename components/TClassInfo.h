@@ -44,7 +44,7 @@ struct TClassInfo {
 
 // In the public part of a class derived from TObject: its TClassInfo and the
 // override that returns it.
-#define DECLARE_CLASS_INFO()           \
+#define DECLARE_CLASS_INFO()         \
   static const TClassInfo ClassInfo; \
   const TClassInfo& GetClassInfo() const override { return ClassInfo; }
 
@@ -52,8 +52,8 @@ struct TClassInfo {
 // defines TButton::ClassInfo, named after the class, with the base's class
 // info, the properties the class adds and its creator (both optional), and
 // the class's own AcceptsControls.
-#define DEFINE_CLASS_INFO(Class, Base, ...) \
-  constinit const TClassInfo Class::ClassInfo =  \
+#define DEFINE_CLASS_INFO(Class, Base, ...)     \
+  constinit const TClassInfo Class::ClassInfo = \
       MakeClassInfo<Class>(#Class, &Base::ClassInfo __VA_OPT__(, ) __VA_ARGS__)
 
 template <class T>

@@ -1,8 +1,10 @@
 #include "TFormParser.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "Exception.h"
+#include "MessageText.h"
 #include "Utf.h"
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 bool IsIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsIdentChar(char C) { return IsIdentStart(C) || IsDigit(C); }
+bool IsLineEnd(char C) { return C == '\n' || C == '\r'; }
+bool IsPrintableAscii(char C) { return C >= 0x20 && C < 0x7F; }
 
 class TParser {
  public:
@@ -26,7 +30,7 @@ class TParser {
 
  private:
   [[noreturn]] void Fail(const std::string& Message) { Fail(Message, FLine, FColumn); }
-  [[noreturn]] void Fail(const std::string& Message, int Line, int Column) {
+  [[noreturn]] void Fail(const std::string& Message, int64_t Line, int64_t Column) {
     throw EReadError(FSource, Message, Line, Column);
   }
 
@@ -34,13 +38,13 @@ class TParser {
   char Peek() const { return AtEnd() ? '\0' : FText[FPos]; }
 
   void Advance() {
-    if (FText[FPos] == '\n') {
+    const char C = FText[FPos++];
+    if (C == '\n' || (C == '\r' && Peek() != '\n')) {
       ++FLine;
       FColumn = 1;
-    } else if ((static_cast<uint8_t>(FText[FPos]) & 0xC0) != 0x80) {
+    } else if (C != '\r' && (static_cast<uint8_t>(C) & 0xC0) != 0x80) {
       ++FColumn;  // UTF-8 continuation bytes belong to the character before
     }
-    ++FPos;
   }
 
   void SkipBlanks() {
@@ -49,18 +53,29 @@ class TParser {
       if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
         Advance();
       } else if (C == '#') {
-        while (!AtEnd() && Peek() != '\n') Advance();
+        while (!AtEnd() && !IsLineEnd(Peek())) Advance();
       } else {
         return;
       }
     }
   }
 
+  // What stands at the current place: "@" as it is; a control character or
+  // any beyond ASCII by its code point, since it may not show (U+FEFF,
+  // U+0000); a byte that is not UTF-8 by its value.
   std::string Describe() const {
     if (AtEnd()) return "the end of the text";
     const char C = Peek();
-    if (static_cast<uint8_t>(C) < 0x20 || static_cast<uint8_t>(C) >= 0x7F) return "a character";
-    return std::string("\"") + C + "\"";
+    if (IsPrintableAscii(C)) return std::string("\"") + C + "\"";
+    size_t Next = FPos;
+    char Name[32];
+    if (const auto CodePoint = DecodeUtf8(FText, Next)) {
+      std::snprintf(Name, sizeof Name, "the character U+%04X", static_cast<unsigned>(*CodePoint));
+    } else {
+      std::snprintf(Name, sizeof Name, "the byte 0x%02X, not UTF-8",
+                    static_cast<unsigned>(static_cast<uint8_t>(C)));
+    }
+    return Name;
   }
 
   void Expect(char C) {
@@ -96,7 +111,7 @@ class TParser {
       SkipBlanks();
       if (Peek() == '}') break;
       const size_t Start = FPos;
-      const int Line = FLine, Column = FColumn;
+      const int64_t Line = FLine, Column = FColumn;
       std::string Name = ParseIdentifier("a property, an object or \"}\"");
       SkipBlanks();
       if (Peek() == '=') {
@@ -111,7 +126,7 @@ class TParser {
         FColumn = Column;
         Object.Children.push_back(ParseObject(Depth + 1));
       } else {
-        Fail("expected \"=\" or \":\" after \"" + Name + "\", found " + Describe());
+        Fail("expected \"=\" or \":\" after " + Quoted(Name) + ", found " + Describe());
       }
     }
     Advance();
@@ -142,7 +157,7 @@ class TParser {
   // Integers beyond 32 bits are kept as they are, for the reader to refuse
   // with the property's name.
   int64_t ParseInteger() {
-    const int Line = FLine, Column = FColumn;
+    const int64_t Line = FLine, Column = FColumn;
     const bool Negative = Peek() == '-';
     if (Negative) Advance();
     if (!IsDigit(Peek())) Fail("expected a digit, found " + Describe());
@@ -157,16 +172,18 @@ class TParser {
   }
 
   std::string ParseString() {
-    const int Line = FLine, Column = FColumn;
+    const int64_t Line = FLine, Column = FColumn;
     Advance();  // the opening quote
     std::string Text;
     for (;;) {
-      if (AtEnd() || Peek() == '\n') Fail("the string does not end on its line", Line, Column);
+      if (AtEnd() || IsLineEnd(Peek())) Fail("the string does not end on its line", Line, Column);
       const char C = Peek();
       if (C == '"') break;
       if (C == '\\') {
         Advance();
-        if (AtEnd() || Peek() == '\n') Fail("the string does not end on its line", Line, Column);
+        if (AtEnd() || IsLineEnd(Peek())) {
+          Fail("the string does not end on its line", Line, Column);
+        }
         switch (Peek()) {
           case '"':
             Text += '"';
@@ -181,7 +198,10 @@ class TParser {
             Text += '\t';
             break;
           default:
-            Fail("unknown escape \"\\" + std::string(1, Peek()) + "\" in a string");
+            if (IsPrintableAscii(Peek())) {
+              Fail("unknown escape \"\\" + std::string(1, Peek()) + "\" in a string");
+            }
+            Fail("unknown escape in a string: \"\\\" before " + Describe());
         }
       } else if (static_cast<uint8_t>(C) < 0x20 && C != '\t') {
         Fail("a control character in a string");
@@ -198,7 +218,7 @@ class TParser {
   std::string_view FText;
   const std::string& FSource;
   size_t FPos = 0;
-  int FLine = 1, FColumn = 1;
+  int64_t FLine = 1, FColumn = 1;
 };
 
 }  // namespace

@@ -16,33 +16,35 @@
 //   }
 //
 // Exactly one object stands at the top. Every element keeps the line and
-// column (counted in characters, from 1) where it starts, for messages.
+// column (counted in characters, from 1) where it starts, for messages. A
+// line ends at LF, CR LF or a lone CR.
 struct TDefinitionValue {
   enum class TKind { Integer, String, Identifier };
   TKind Kind = TKind::Integer;
   int64_t Integer = 0;
   std::string Text;  // the string, or the identifier
-  int Line = 0, Column = 0;
+  int64_t Line = 0, Column = 0;
 };
 
 struct TDefinitionProperty {
   std::string Name;
   TDefinitionValue Value;
-  int Line = 0, Column = 0;
+  int64_t Line = 0, Column = 0;
 };
 
 struct TDefinitionObject {
   std::string Name;
   std::string ClassName;
-  int Line = 0, Column = 0;
-  int ClassLine = 0, ClassColumn = 0;
+  int64_t Line = 0, Column = 0;
+  int64_t ClassLine = 0, ClassColumn = 0;
   std::vector<TDefinitionProperty> Properties;
   std::vector<TDefinitionObject> Children;
 };
 
 class TFormParser {
  public:
-  // Source names the definition in messages. Throws EReadError.
+  // Source names the definition in messages: the name of its file. Throws
+  // EReadError.
   static TDefinitionObject Parse(std::string_view Text, const std::string& Source);
 
   // Objects nest at most this deep: deeper is an error, not a stack overflow.

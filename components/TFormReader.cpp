@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Exception.h"
+#include "MessageText.h"
 #include "TClassInfo.h"
 #include "TClassRegistry.h"
 #include "TForm.h"
@@ -14,17 +15,6 @@ namespace {
 
 using TKind = TPropertyInfo::TKind;
 using TValueKind = TDefinitionValue::TKind;
-
-// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
-// "\"" + std::string(...).
-std::string Quoted(std::string_view Name) {
-  std::string Text;
-  Text.reserve(Name.size() + 2);
-  Text += '"';
-  Text += Name;
-  Text += '"';
-  return Text;
-}
 
 const char* KindName(TKind Kind) {
   switch (Kind) {
@@ -40,8 +30,7 @@ const char* KindName(TKind Kind) {
 
 class TReader {
  public:
-  TReader(TForm& Form)
-      : FForm(Form), FSource("form definition of " + std::string(Form.ClassName())) {}
+  TReader(TForm& Form, std::string_view FileName) : FForm(Form), FSource(FileName) {}
 
   void Read(std::string_view Text) {
     const TDefinitionObject Root = TFormParser::Parse(Text, FSource);
@@ -63,14 +52,14 @@ class TReader {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& Message, int Line, int Column) {
+  [[noreturn]] void Fail(const std::string& Message, int64_t Line, int64_t Column) {
     throw EReadError(FSource, Message, Line, Column);
   }
 
   void ReadChildren(const TDefinitionObject& Node, TComponent& Container) {
     if (Node.Children.empty()) return;
-    auto* Parent = Container.GetClassInfo().AcceptsControls ? dynamic_cast<TWinControl*>(&Container)
-                                                             : nullptr;
+    auto* Parent =
+        Container.GetClassInfo().AcceptsControls ? dynamic_cast<TWinControl*>(&Container) : nullptr;
     if (Parent == nullptr) {
       const TDefinitionObject& First = Node.Children.front();
       Fail("a " + std::string(Container.ClassName()) + " cannot hold other objects", First.Line,
@@ -167,4 +156,6 @@ class TReader {
 
 }  // namespace
 
-void TFormReader::Read(TForm& Form, std::string_view Text) { TReader(Form).Read(Text); }
+void TFormReader::Read(TForm& Form, const TFormDefinition& Definition) {
+  TReader(Form, Definition.FileName).Read(Definition.Text);
+}

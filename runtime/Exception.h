@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -16,15 +17,16 @@ class EResNotFound : public Exception {
   using Exception::Exception;
 };
 
-// A stored form definition is malformed or does not fit its form.
+// A stored form definition is malformed or does not fit its form. what()
+// names the place as compilers do: "qzv417u1.form:93:3: Reason".
 class EReadError : public Exception {
  public:
-  // Source names the definition, e.g. the class of the form it belongs to.
-  EReadError(const std::string& Source, const std::string& Message, int Line, int Column);
+  // Source names the definition: the name of the file it was built from.
+  EReadError(const std::string& Source, const std::string& Message, int64_t Line, int64_t Column);
   std::string Source;
   std::string Reason;
-  int Line;
-  int Column;
+  int64_t Line;
+  int64_t Column;
 };
 
 // An operation was asked of an object in a state that does not allow it.

@@ -155,7 +155,8 @@ TEST_F(CreateFormTest, ABrokenDefinitionFailsBeforeOnCreate) {
     FAIL() << "no error";
   } catch (const EReadError& E) {
     EXPECT_NE(E.Reason.find("NoSuchHandler"), std::string::npos) << E.what();
-    EXPECT_EQ(E.Line, 5);
+    // The definition built into the program carries the name of its file.
+    EXPECT_EQ(std::string(E.what()).rfind("TBrokenForm.form:5:15: ", 0), 0u) << E.what();
   }
   EXPECT_EQ(Form, nullptr);
   EXPECT_EQ(Application->MainForm(), nullptr);
@@ -197,8 +198,7 @@ TEST(ExceptionHandling, AFailingOnExceptionIsContained) {
 }
 
 TEST(ClassRegistry, RefusesASecondClassOfTheSameName) {
-  static const TClassInfo Impostor{"TButton", &TWinControl::ClassInfo, {}, Creator<TButton>,
-                                         false};
+  static const TClassInfo Impostor{"TButton", &TWinControl::ClassInfo, {}, Creator<TButton>, false};
   EXPECT_THROW(TClassRegistry::Register(Impostor), EInvalidOperation);
   EXPECT_NO_THROW(TClassRegistry::Register(TButton::ClassInfo));
   EXPECT_EQ(TClassRegistry::Find("TButton"), &TButton::ClassInfo);

@@ -12,7 +12,7 @@ namespace {
 
 TEST(FormReader, BuildsAndBindsTheObjectsOfTheDefinition) {
   TTestForm Form(nullptr);
-  TFormReader::Read(Form, R"(
+  TFormReader::Read(Form, {"TTestForm.form", R"(
     Form1: TTestForm {
       Left = -5
       Top = 285
@@ -24,7 +24,7 @@ TEST(FormReader, BuildsAndBindsTheObjectsOfTheDefinition) {
       Button1: TButton { Left = 160 Top = 24 Width = 75 Height = 25 TabOrder = 7
                          Caption = "&Quit" OnClick = Button1Click }
       Label1: TLabel { Caption = "Answer is: " }  # a comment
-    })");
+    })"});
   EXPECT_EQ(Form.Name(), "Form1");
   EXPECT_EQ(Form.Left(), -5);
   EXPECT_EQ(Form.Top(), 285);
@@ -55,12 +55,12 @@ TEST(FormReader, BuildsAndBindsTheObjectsOfTheDefinition) {
 
 TEST(FormReader, TakesPositionsAndSizesUpToWhatWindowSystemsTake) {
   TTestForm Form(nullptr);
-  TFormReader::Read(Form, R"(
+  TFormReader::Read(Form, {"TTestForm.form", R"(
     F: TTestForm {
       Left = -32768 Top = 32767 ClientWidth = 32767 ClientHeight = 0
       Button1: TButton { Left = 32767 Top = -32768 Width = 0 Height = 32767 }
       Label1: TLabel {}
-    })");
+    })"});
   EXPECT_EQ(Form.Left(), -32768);
   EXPECT_EQ(Form.Top(), 32767);
   EXPECT_EQ(Form.ClientWidth(), 32767);
@@ -92,7 +92,8 @@ TEST(PublishedTable, RefusesTwoRowsOfOneName) {
 TEST(FormReader, CountsColumnsInCharacters) {
   TTestForm Form(nullptr);
   try {
-    TFormReader::Read(Form, "F: TTestForm { Caption = \"\u00e4\u00f6\u00fc\" Bad = 1 }");
+    TFormReader::Read(
+        Form, {"TTestForm.form", "F: TTestForm { Caption = \"\u00e4\u00f6\u00fc\" Bad = 1 }"});
     FAIL() << "no error";
   } catch (const EReadError& E) {
     EXPECT_EQ(E.Line, 1);
@@ -103,8 +104,8 @@ TEST(FormReader, CountsColumnsInCharacters) {
 struct TBroken {
   const char* Name;
   std::string Text;
-  const char* Reason;  // a part of the message
-  int Line, Column;
+  std::string Reason;  // a part of the message
+  int64_t Line, Column;
   // Keeps the test's listed name short (otherwise the bytes of the struct).
   friend void PrintTo(const TBroken& B, std::ostream* Os) { *Os << B.Name; }
 };
@@ -112,6 +113,10 @@ struct TBroken {
 // Definitions of TTestForm (fields Button1: TButton, Label1: TLabel; handlers
 // Button1Click, FormCreate) that are wrong in one way each.
 const std::string Ok = "Button1: TButton {}\nLabel1: TLabel {}\n";
+// Names from the text are echoed cut short: a 1 MiB one made a message box
+// wider than any screen.
+const std::string LongName(1000, 'a');
+const std::string CutName = "\"" + std::string(60, 'a') + "\u2026\"";
 
 const TBroken Broken[] = {
     {"Empty", "", "the definition is empty", 1, 1},
@@ -172,7 +177,7 @@ const TBroken Broken[] = {
      "a control character in a string", 2, 15},
     {"InvalidUtf8", "F: TTestForm {\n  Caption = \"a\xC3(\"\n}", "not valid UTF-8", 2, 13},
     {"StrayCharacter", "F: TTestForm {\n  @\n}", "found \"@\"", 2, 3},
-    {"NulByte", std::string("F: TTestForm {\n  \0\n}", 20), "found a character", 2, 3},
+    {"NulByte", std::string("F: TTestForm {\n  \0\n}", 20), "found the character U+0000", 2, 3},
     {"ChildOfALabel",
      "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { X: TButton {} }\n}",
      "a TLabel cannot hold other objects", 3, 20},
@@ -192,6 +197,27 @@ const TBroken Broken[] = {
     {"TopBelowWindowSystems",
      "F: TTestForm {\n  Button1: TButton { Top = -32769 }\n  Label1: TLabel {}\n}",
      "\"Top\" takes an integer from -32768 to 32767", 2, 28},
+    {"ByteOrderMark", std::string("\xEF\xBB\xBF") + "F: TTestForm {\n" + Ok + "}",
+     "expected an object name, found the character U+FEFF", 1, 1},
+    {"NotUtf8", "F: TTestForm {\n  \xFF\n}", "found the byte 0xFF, not UTF-8", 2, 3},
+    {"LetterBeyondAscii", "F: TTestForm {\n  Caf\u00e9 = 1\n}",
+     "expected \"=\" or \":\" after \"Caf\", found the character U+00E9", 2, 6},
+    {"UnknownEscapeBeyondAscii", "F: TTestForm {\n  Caption = \"a\\\u00e9\"\n}",
+     "unknown escape in a string: \"\\\" before the character U+00E9", 2, 16},
+    {"LongFieldName", "F: TTestForm {\n" + Ok + "  " + LongName + ": TButton {}\n}",
+     "\"TTestForm\" has no published field " + CutName, 4, 3},
+    {"LongNameBeforeAValue", "F: TTestForm {\n  " + LongName + " 1\n}",
+     "expected \"=\" or \":\" after " + CutName + ", found \"1\"", 2, 1004},
+    // A line ends at LF, CR LF or a lone CR.
+    {"CarriageReturnsOnly", "F: TTestForm {\rButton1: TButton {}\rLabel1: TLabel {}\r  Lef = 1\r}",
+     "has no property \"Lef\"", 4, 3},
+    {"CarriageReturnsAndLineFeeds",
+     "F: TTestForm {\r\nButton1: TButton {}\r\nLabel1: TLabel {}\r\n  Lef = 1\r\n}",
+     "has no property \"Lef\"", 4, 3},
+    {"CommentEndsAtACarriageReturn", "# a form\rF: TTestForm {\r  Lef = 1\r}",
+     "has no property \"Lef\"", 3, 3},
+    {"StringEndsAtACarriageReturn", "F: TTestForm {\r  Caption = \"abc\r}",
+     "the string does not end on its line", 2, 13},
     {"HeightOfALabelPastWindowSystems",
      "F: TTestForm {\n  Button1: TButton {}\n  Label1: TLabel { Height = 32768 }\n}",
      "\"Height\" takes an integer from 0 to 32767", 3, 29},
@@ -203,16 +229,16 @@ TEST_P(FormReaderErrorTest, NamesTheFaultWithItsLineAndColumn) {
   const TBroken& B = GetParam();
   TTestForm Form(nullptr);
   try {
-    TFormReader::Read(Form, B.Text);
+    TFormReader::Read(Form, {"TTestForm.form", B.Text});
     FAIL() << "no error for:\n" << B.Text;
   } catch (const EReadError& E) {
     EXPECT_NE(E.Reason.find(B.Reason), std::string::npos) << E.what();
     EXPECT_EQ(E.Line, B.Line) << E.what();
     EXPECT_EQ(E.Column, B.Column) << E.what();
-    EXPECT_EQ(E.Source, "form definition of TTestForm");
-    const std::string Position =
-        ", line " + std::to_string(B.Line) + ", column " + std::to_string(B.Column) + ": ";
-    EXPECT_NE(std::string(E.what()).find(Position), std::string::npos) << E.what();
+    EXPECT_EQ(E.Source, "TTestForm.form");
+    // As compilers name a place: file, line, column.
+    EXPECT_EQ(std::string(E.what()), "TTestForm.form:" + std::to_string(B.Line) + ":" +
+                                         std::to_string(B.Column) + ": " + E.Reason);
   }
   // Whatever was made before the fault belongs to the form and goes with it.
   EXPECT_EQ(Form.Creates, 0);

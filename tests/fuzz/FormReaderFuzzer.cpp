@@ -17,8 +17,9 @@
 
 // Feeds arbitrary text to the parser and the reader. Besides what the
 // sanitizers catch, it checks what the two promise: only EReadError escapes,
-// every position they report is one the text has, the tree's names stand
-// where the tree says, and a form read without error has all its fields.
+// every position they report is one the text has, no message grows with the
+// input, the tree's names stand where the tree says, and a form read without
+// error has all its fields.
 namespace {
 
 void Require(bool Ok, const char* What) {
@@ -28,36 +29,41 @@ void Require(bool Ok, const char* What) {
 }
 
 // The line and column of every byte offset (and of the end), counted as the
-// parser counts them: continuation bytes belong to the character before.
+// parser counts them: a line ends at LF, CR LF or a lone CR, and
+// continuation bytes belong to the character before.
 class TPositions {
  public:
+  using TPosition = std::pair<int64_t, int64_t>;
+
   explicit TPositions(std::string_view Text) : FText(Text) {
-    std::pair<int, int> Position{1, 1};
-    for (const char C : Text) {
+    TPosition Position{1, 1};
+    for (size_t I = 0; I < Text.size(); ++I) {
       FAt.push_back(Position);
-      if (C == '\n') {
+      const char C = Text[I];
+      const bool CrBeforeLf = C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n';
+      if (C == '\n' || (C == '\r' && !CrBeforeLf)) {
         Position = {Position.first + 1, 1};
-      } else if ((static_cast<uint8_t>(C) & 0xC0) != 0x80) {
+      } else if (!CrBeforeLf && (static_cast<uint8_t>(C) & 0xC0) != 0x80) {
         ++Position.second;
       }
     }
     FAt.push_back(Position);
   }
 
-  bool Exists(int Line, int Column) const {
-    return std::binary_search(FAt.begin(), FAt.end(), std::pair{Line, Column});
+  bool Exists(int64_t Line, int64_t Column) const {
+    return std::binary_search(FAt.begin(), FAt.end(), TPosition{Line, Column});
   }
 
   // The text from the first byte at (Line, Column) on; empty past the end.
-  std::string_view From(int Line, int Column) const {
-    const auto It = std::lower_bound(FAt.begin(), FAt.end(), std::pair{Line, Column});
-    if (It == FAt.end() || *It != std::pair{Line, Column}) return {};
+  std::string_view From(int64_t Line, int64_t Column) const {
+    const auto It = std::lower_bound(FAt.begin(), FAt.end(), TPosition{Line, Column});
+    if (It == FAt.end() || *It != TPosition{Line, Column}) return {};
     return FText.substr(It - FAt.begin());
   }
 
  private:
   std::string_view FText;
-  std::vector<std::pair<int, int>> FAt;
+  std::vector<TPosition> FAt;
 };
 
 // An identifier stands there, and not merely a longer one that begins alike.
@@ -97,6 +103,8 @@ void CheckTree(const TPositions& At, const TDefinitionObject& Object) {
 void CheckError(const TPositions& At, const EReadError& E, std::string_view Source) {
   Require(E.Source == Source, "an error names another source");
   Require(!E.Reason.empty(), "an error without a reason");
+  // Echoed names are cut to 60 characters; a message holds three at most.
+  Require(E.Reason.size() <= 400, "an error message grows with the input");
   Require(At.Exists(E.Line, E.Column), "an error points outside the text");
 }
 
@@ -104,9 +112,9 @@ template <class TFormClass>
 void ReadInto(const TPositions& At, std::string_view Text) {
   TFormClass Form(nullptr);
   try {
-    TFormReader::Read(Form, Text);
+    TFormReader::Read(Form, {"fuzz.form", Text});
   } catch (const EReadError& E) {
-    CheckError(At, E, "form definition of " + std::string(Form.ClassName()));
+    CheckError(At, E, "fuzz.form");
     return;
   }
   for (const TPublishedField& Field : Form.Published().Fields) {
@@ -123,11 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TPositions At(Text);
   std::string ClassName;
   try {
-    const TDefinitionObject Root = TFormParser::Parse(Text, "fuzz input");
+    const TDefinitionObject Root = TFormParser::Parse(Text, "fuzz.form");
     CheckTree(At, Root);
     ClassName = Root.ClassName;
   } catch (const EReadError& E) {
-    CheckError(At, E, "fuzz input");
+    CheckError(At, E, "fuzz.form");
   }
   // The program's window for its own definition and what grows from it; the
   // small test form for the rest, so that most inputs reach the binding.

@@ -2,8 +2,10 @@
 """check_executable.py EXE FORM: reads the built QZV417.exe as Windows would
 load it: a 32-bit GUI program with ASLR and DEP that needs only DLLs of
 Windows itself, carrying its manifest, its icon and the stored definition of
-its window (which must equal FORM, the file it was built from)."""
+its window (which must equal FORM, the file it was built from) with the name
+of that file."""
 
+import os
 import struct
 import sys
 import unittest
@@ -205,6 +207,10 @@ class FormDefinition(unittest.TestCase):
                  if isinstance(name, str) and name.upper() == "TQZV417F1"]
         self.assertEqual(len(found), 1)
         self.assertEqual(found[0], FORM_TEXT)
+
+    def test_names_its_file_for_messages(self):
+        found = [data for name, data in resources_of("FORMFILE") if name == "TQZV417F1"]
+        self.assertEqual(found, [os.path.basename(FORM).encode()])
 
 
 if __name__ == "__main__":
