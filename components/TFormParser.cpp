@@ -37,13 +37,17 @@ class TParser {
   bool AtEnd() const { return FPos >= FText.size(); }
   char Peek() const { return AtEnd() ? '\0' : FText[FPos]; }
 
+  // Columns count characters: UTF-8 continuation bytes belong to the one
+  // before. A line ends at LF, at a lone CR, and at the LF of CR LF.
   void Advance() {
-    const char C = FText[FPos++];
-    if (C == '\n' || (C == '\r' && Peek() != '\n')) {
+    const auto C = static_cast<uint8_t>(FText[FPos++]);
+    if (C > '\r') {  // the common case first
+      if ((C & 0xC0) != 0x80) ++FColumn;
+    } else if (C == '\n' || (C == '\r' && Peek() != '\n')) {
       ++FLine;
       FColumn = 1;
-    } else if (C != '\r' && (static_cast<uint8_t>(C) & 0xC0) != 0x80) {
-      ++FColumn;  // UTF-8 continuation bytes belong to the character before
+    } else if (C != '\r') {
+      ++FColumn;
     }
   }
 
