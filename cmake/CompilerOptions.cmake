@@ -9,6 +9,22 @@ if(WIN32)
   # Only DLLs that ship with Windows: the C and C++ runtimes go in statically.
   # ASLR and DEP for every executable.
   add_link_options(-static -Wl,--dynamicbase -Wl,--nxcompat)
+  # The stack protector, with mingw's libssp linked in by -static. NO_SEH in
+  # the header: exceptions unwind by DWARF-2 tables and no code of ours or of
+  # the static runtimes registers a frame-based SEH handler (tests/win32 looks
+  # for one), so Windows may refuse any handler found in this image.
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong -Wl,--no-seh)
+  # No link time in the header, so that the same sources give the same bytes.
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+# The packages' builds (./package) write the sources' paths relative to the
+# source tree, so that the bytes do not depend on where the tree is. Off
+# elsewhere: debuggers find the sources by their full paths.
+option(QZV_MAP_SOURCE_PATH "Record source paths relative to the source tree" OFF)
+if(QZV_MAP_SOURCE_PATH)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 endif()
 
 # Hardening of the Linux program, which tests/robustness checks with Debian's
