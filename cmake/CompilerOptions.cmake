@@ -12,10 +12,11 @@ if(WIN32)
   # libraries go in statically; the C runtime is Windows' msvcrt.dll.
   # ASLR and DEP for every executable.
   add_link_options(-static -Wl,--dynamicbase -Wl,--nxcompat)
-  # The stack protector, with mingw's libssp linked in by -static. NO_SEH in
-  # the header: exceptions unwind by DWARF-2 tables and no code of ours or of
-  # the static runtimes registers a frame-based SEH handler (tests/win32 looks
-  # for one), so Windows may refuse any handler found in this image.
+  # The stack protector, with mingw's libssp linked in by -static. NO_SEH:
+  # exceptions unwind by DWARF-2 tables and no code of ours or of the static
+  # runtimes registers a frame-based SEH handler (tests/win32 looks for one),
+  # so Windows may refuse to call any handler that points into this image, as
+  # an overwritten SEH record on the stack would.
   add_compile_options(-fstack-protector-strong)
   add_link_options(-fstack-protector-strong -Wl,--no-seh)
   # No link time in the header, so that the same sources give the same bytes.
@@ -34,8 +35,9 @@ endif()
 # hardening-check: PIE, full RELRO (relocations read-only and bound at start),
 # the stack protector with probes that keep the stack from jumping over its
 # guard page, and glibc's checked string and memory calls (level 3 also checks
-# sizes known only at run time), which need optimisation. The sanitizer trees turn it off: ASan's own checks stand in for
-# _FORTIFY_SOURCE's, whose wrappers would keep calls from ASan's interceptors.
+# sizes known only at run time), which need optimisation. The sanitizer trees
+# turn it off: ASan's own checks stand in for _FORTIFY_SOURCE's, whose
+# wrappers would keep calls from ASan's interceptors.
 option(QZV_HARDENING "Build with the hardening flags (not on Windows)" ON)
 if(NOT WIN32 AND QZV_HARDENING)
   include(CheckPIESupported)

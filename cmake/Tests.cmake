@@ -30,8 +30,6 @@ function(qzv_add_test name)
   else()
     # The CTest names are GoogleTest's own: each table names its cases, and a
     # case's value printed into its name would be bytes and pointers.
-    # Labelled with their executable, so that a preset can pick them.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()
