@@ -1,27 +1,49 @@
 # Warnings for the project's own targets (link qzv_warnings PRIVATE).
 add_library(qzv_warnings INTERFACE)
+# -Wshadow=local is GCC's: clang rejects it, and so would clangd and
+# clang-tidy reading compile_commands.json of a GCC build.
 target_compile_options(qzv_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Werror)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 if(WIN32)
   # Unicode throughout: every Windows call is the W form.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0600)
-  # Only DLLs that ship with Windows: the C and C++ runtimes go in statically.
+  # Only DLLs that ship with Windows: the C++ runtime and mingw's own
+  # libraries go in statically; the C runtime is Windows' msvcrt.dll.
   # ASLR and DEP for every executable.
   add_link_options(-static -Wl,--dynamicbase -Wl,--nxcompat)
+  # The stack protector, with mingw's libssp linked in by -static. NO_SEH:
+  # exceptions unwind by DWARF-2 tables and no code of ours or of the static
+  # runtimes registers a frame-based SEH handler (tests/win32 looks for one),
+  # so Windows may refuse to call any handler that points into this image, as
+  # an overwritten SEH record on the stack would.
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong -Wl,--no-seh)
+  # No link time in the header, so that the same sources give the same bytes.
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+# The packages' builds (./package) write the sources' paths relative to the
+# source tree, so that the bytes do not depend on where the tree is. Off
+# elsewhere: debuggers find the sources by their full paths.
+option(QZV_MAP_SOURCE_PATH "Record source paths relative to the source tree" OFF)
+if(QZV_MAP_SOURCE_PATH)
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 endif()
 
 # Hardening of the Linux program, which tests/robustness checks with Debian's
 # hardening-check: PIE, full RELRO (relocations read-only and bound at start),
-# the stack protector, and glibc's checked string and memory calls, which need
-# optimisation. The sanitizer trees turn it off: ASan's own checks stand in for
-# _FORTIFY_SOURCE's, whose wrappers would keep calls from ASan's interceptors.
+# the stack protector with probes that keep the stack from jumping over its
+# guard page, and glibc's checked string and memory calls (level 3 also checks
+# sizes known only at run time), which need optimisation. The sanitizer trees
+# turn it off: ASan's own checks stand in for _FORTIFY_SOURCE's, whose
+# wrappers would keep calls from ASan's interceptors.
 option(QZV_HARDENING "Build with the hardening flags (not on Windows)" ON)
 if(NOT WIN32 AND QZV_HARDENING)
   include(CheckPIESupported)
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_compile_options(-fstack-protector-strong
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
   add_link_options(-Wl,-z,relro,-z,now)
 endif()

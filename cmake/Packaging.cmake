@@ -4,8 +4,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/Install.cmake)
 
 set(CPACK_PACKAGE_NAME QZV417)
 set(CPACK_PACKAGE_VENDOR "QZV417 developers")
-set(CPACK_PACKAGE_CONTACT "QZV417 developers <qzv417@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${QZV_PACKAGE_CONTACT}")
+# Debian's synopsis starts with no article.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small utility that shows the angle of three points")
 set(CPACK_PACKAGE_DESCRIPTION "A small desktop utility with one window: six entry fields for\n\
 the coordinates of three points, a DoIt button that shows the angle they\n\
 make, and Quit.")
@@ -21,6 +22,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # Depends from the libraries the binary links, through dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedProgram.cmake)
+  set(CPACK_QZV_OBJCOPY ${CMAKE_OBJCOPY})
 endif()
 
 include(CPack)

@@ -28,6 +28,8 @@ function(qzv_add_test name)
     # CTest wait its turn before a test's clock starts.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wineprefix)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # The CTest names are GoogleTest's own: each table names its cases, and a
+    # case's value printed into its name would be bytes and pointers.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()

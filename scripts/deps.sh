@@ -7,6 +7,7 @@ QZV_PKGS_LINUX=(
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   googletest wine wine32:i386
+  fonts-wine
 )
 QZV_PKGS_GUI_TEST=(
   appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales
@@ -15,6 +16,10 @@ QZV_PKGS_GUI_TEST=(
 # cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
 QZV_PKGS_PACKAGE=(
   dpkg-dev file
+)
+# What ./test checks the packages and the metainfo with, as a distribution would.
+QZV_PKGS_RELEASE_CHECK=(
+  appstream-util lintian
 )
 # Only QZV417/resources/render-icon needs these; its outputs are committed.
 QZV_PKGS_ICON=(

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "FloatToStr.h"
 #include "qzv417u1.h"
@@ -13,6 +14,7 @@ constexpr int32_t Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t Max = std::numeric_limits<int32_t>::max();
 
 struct TCoords {
+  const char* Name;
   int32_t X0, Y0, X1, Y1, X2, Y2;
 };
 
@@ -27,10 +29,15 @@ TEST_P(AngleTest, IsArctanOfOneHalfInDegreesWhateverThePoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Coordinates, AngleTest,
-    testing::Values(TCoords{0, 0, 0, 0, 0, 0}, TCoords{-1, -2, -3, -4, -5, -6},
-                    TCoords{70, 30, 10, 20, 40, 50}, TCoords{Min, Min, Min, Min, Min, Min},
-                    TCoords{Max, Max, Max, Max, Max, Max}, TCoords{Min, Max, Min, Max, Min, Max},
-                    TCoords{Max, 0, Min, 0, Max, Min}, TCoords{1, 1, 1, 1, 1, 1}));
+    testing::Values(TCoords{"AllZero", 0, 0, 0, 0, 0, 0},
+                    TCoords{"Negative", -1, -2, -3, -4, -5, -6},
+                    TCoords{"TheFieldsAtStart", 70, 30, 10, 20, 40, 50},
+                    TCoords{"AllMin", Min, Min, Min, Min, Min, Min},
+                    TCoords{"AllMax", Max, Max, Max, Max, Max, Max},
+                    TCoords{"MinAndMax", Min, Max, Min, Max, Min, Max},
+                    TCoords{"MaxZeroMin", Max, 0, Min, 0, Max, Min},
+                    TCoords{"OnePointThrice", 1, 1, 1, 1, 1, 1}),
+    [](const testing::TestParamInfo<TCoords>& Info) { return std::string(Info.param.Name); });
 
 TEST(Angle, SuccessiveCallsAreIdentical) {
   const double First = TQZV417f1::rAngleFromCoords(1, 2, 3, 4, 5, 6);

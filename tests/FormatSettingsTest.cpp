@@ -42,6 +42,7 @@ class LocaleEnvironment {
 };
 
 struct TCase {
+  const char* Name;
   const char* LcAll;
   const char* LcNumeric;
   const char* Lang;
@@ -62,15 +63,16 @@ TEST_P(RegionalFormatSettingsTest, FollowsThePosixLocaleVariables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, RegionalFormatSettingsTest,
-    testing::Values(TCase{"de_DE.UTF-8", nullptr, nullptr, ","},
-                    TCase{nullptr, "de_DE.UTF-8", nullptr, ","},
-                    TCase{nullptr, nullptr, "de_DE.UTF-8", ","},
-                    TCase{"C", "de_DE.UTF-8", nullptr, "."},        // LC_ALL wins
-                    TCase{nullptr, "C.UTF-8", "de_DE.UTF-8", "."},  // then LC_NUMERIC
-                    TCase{"", "de_DE.UTF-8", nullptr, ","},         // empty counts as unset
-                    TCase{"xx_XX.UTF-8", nullptr, nullptr, "."},    // unknown locale
-                    TCase{"../../etc/passwd", nullptr, nullptr, "."},
-                    TCase{nullptr, nullptr, nullptr, "."}));
+    testing::Values(TCase{"LcAll", "de_DE.UTF-8", nullptr, nullptr, ","},
+                    TCase{"LcNumeric", nullptr, "de_DE.UTF-8", nullptr, ","},
+                    TCase{"Lang", nullptr, nullptr, "de_DE.UTF-8", ","},
+                    TCase{"LcAllWins", "C", "de_DE.UTF-8", nullptr, "."},
+                    TCase{"LcNumericBeforeLang", nullptr, "C.UTF-8", "de_DE.UTF-8", "."},
+                    TCase{"EmptyCountsAsUnset", "", "de_DE.UTF-8", nullptr, ","},
+                    TCase{"UnknownLocale", "xx_XX.UTF-8", nullptr, nullptr, "."},
+                    TCase{"PathAsLocale", "../../etc/passwd", nullptr, nullptr, "."},
+                    TCase{"NoVariable", nullptr, nullptr, nullptr, "."}),
+    [](const testing::TestParamInfo<TCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(DefaultFormatSettings, RefreshReadsTheCurrentLocale) {
   const TFormatSettings Saved = DefaultFormatSettings;

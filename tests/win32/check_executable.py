@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
-"""check_executable.py EXE FORM: reads the built QZV417.exe as Windows would
-load it: a 32-bit GUI program with ASLR and DEP that needs only DLLs of
-Windows itself, carrying its manifest, its icon and the stored definition of
-its window (which must equal FORM, the file it was built from) with the name
-of that file."""
+"""check_executable.py EXE FORM VERSION OBJDUMP: reads the built QZV417.exe as
+Windows would load it: a 32-bit GUI program with ASLR, DEP, the stack
+protector and no SEH handlers, no link time, that needs only DLLs of Windows
+itself, carrying its manifest, its icon, its version resource (of VERSION, the
+project's) and the stored definition of its window (which must equal FORM,
+the file it was built from) with the name of that file. OBJDUMP is binutils'
+objdump for the image."""
 
 import os
+import re
 import struct
+import subprocess
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-EXE, FORM = sys.argv[1], sys.argv[2]
+EXE, FORM, VERSION, OBJDUMP = sys.argv[1:5]
 
 IMAGE_FILE_MACHINE_I386 = 0x14C
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
-DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100
-RT_ICON, RT_GROUP_ICON, RT_RCDATA, RT_MANIFEST = 3, 14, 10, 24
+DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x0040, 0x0100, 0x0400
+RT_ICON, RT_GROUP_ICON, RT_RCDATA, RT_VERSION, RT_MANIFEST = 3, 14, 10, 16, 24
 # DLLs that every Windows from Vista on ships.
 SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
@@ -44,8 +48,9 @@ class Image:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        (self.machine, sections, _, _, _, optional_size,
+        (self.machine, sections, self.timestamp, symbols, symbol_count, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.symbol_table = (symbols, symbol_count)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
@@ -57,6 +62,20 @@ class Image:
             header = optional + optional_size + 40 * i
             size, address, raw_size, raw = struct.unpack_from("<IIII", data, header + 8)
             self.sections.append((address, max(size, raw_size), raw))
+
+    def symbols(self):
+        """The names in the COFF symbol table (an unstripped image has one)."""
+        at, count = self.symbol_table
+        strings = at + 18 * count
+        names, i = [], 0
+        while i < count:
+            raw = self.data[at + 18 * i:at + 18 * i + 8]
+            if raw[:4] == b"\0\0\0\0":
+                start = strings + struct.unpack_from("<I", raw, 4)[0]
+                raw = self.data[start:self.data.index(b"\0", start)]
+            names.append(raw.rstrip(b"\0").decode("ascii", "replace"))
+            i += 1 + self.data[at + 18 * i + 17]  # and its auxiliary records
+        return names
 
     def offset(self, rva):
         for address, size, raw in self.sections:
@@ -130,6 +149,21 @@ class Executable(unittest.TestCase):
         self.assertTrue(IMAGE.dll_characteristics & DYNAMIC_BASE, "no DYNAMIC_BASE")
         self.assertTrue(IMAGE.dll_characteristics & NX_COMPAT, "no NX_COMPAT")
 
+    def test_has_the_stack_protector_and_registers_no_seh_handler(self):
+        symbols = set(IMAGE.symbols())
+        self.assertTrue({"___stack_chk_guard", "___stack_chk_fail"} <= symbols,
+                        "no stack protector linked in")
+        # NO_SEH makes Windows refuse any handler of this image, so no code may
+        # put one on the SEH chain at fs:[0]: exceptions are DWARF-2.
+        self.assertTrue(IMAGE.dll_characteristics & NO_SEH, "no NO_SEH")
+        code = subprocess.run([OBJDUMP, "-d", EXE], capture_output=True, text=True,
+                              check=True).stdout
+        chain = [line for line in code.splitlines() if re.search(r"%fs:0x0\b", line)]
+        self.assertEqual(chain, [])
+
+    def test_carries_no_link_time(self):
+        self.assertEqual(IMAGE.timestamp, 0)
+
     def test_imports_only_dlls_of_windows(self):
         imports = {name.lower() for name in IMAGE.imports()}
         self.assertIn("kernel32.dll", imports)
@@ -198,6 +232,62 @@ class Icon(unittest.TestCase):
                 header, w, h, _, bpp = struct.unpack_from("<IiiHH", image, 0)
                 self.assertEqual((header, w, h, bpp), (40, size, 2 * size, 32))
         self.assertEqual(sorted(sizes, reverse=True), [256, 128, 64, 48, 32, 16])
+
+
+def version_blocks(data, at=0):
+    """The VS_VERSIONINFO tree: {key: (value bytes, children)}.
+    https://learn.microsoft.com/windows/win32/menurc/vs-versioninfo"""
+    blocks = {}
+    while at + 6 <= len(data):
+        length, value_length, text = struct.unpack_from("<HHH", data, at)
+        if length == 0:
+            break
+        end = data.index(b"\0\0", at + 6)
+        while (end - at) % 2:  # the terminator of a UTF-16 key is 2-aligned
+            end = data.index(b"\0\0", end + 1)
+        key = data[at + 6:end].decode("utf-16-le")
+        value_at = (end + 2 + 3) & ~3
+        size = value_length * 2 if text else value_length
+        value = data[value_at:value_at + size]
+        children = version_blocks(data[:at + length], (value_at + size + 3) & ~3)
+        blocks[key] = (value, children)
+        at = (at + length + 3) & ~3
+    return blocks
+
+
+class Version(unittest.TestCase):
+    def setUp(self):
+        versions = resources_of(RT_VERSION)
+        self.assertEqual([name for name, _ in versions], [1], "one version resource, 1")
+        self.info = version_blocks(versions[0][1])
+
+    def test_fixed_numbers_are_the_projects_version(self):
+        fixed, _ = self.info["VS_VERSION_INFO"]
+        signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from(
+            "<6I", fixed)
+        self.assertEqual(signature, 0xFEEF04BD)
+        numbers = [int(n) for n in VERSION.split(".")] + [0] * (4 - VERSION.count(".") - 1)
+        expected = (numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3])
+        self.assertEqual((file_ms, file_ls), expected)
+        self.assertEqual((product_ms, product_ls), expected)
+
+    def test_strings_name_the_product_and_its_makers(self):
+        _, children = self.info["VS_VERSION_INFO"]
+        tables = children["StringFileInfo"][1]
+        self.assertEqual(list(tables), ["040904B0"], "U.S. English, Unicode")
+        strings = {key: value.decode("utf-16-le").rstrip("\0")
+                   for key, (value, _) in tables["040904B0"][1].items()}
+        self.assertEqual({key: strings.get(key) for key in (
+            "FileVersion", "ProductVersion", "ProductName", "OriginalFilename",
+            "CompanyName")}, {
+            "FileVersion": VERSION, "ProductVersion": VERSION, "ProductName": "QZV417",
+            "OriginalFilename": "QZV417.exe", "CompanyName": "QZV417 developers"})
+        self.assertRegex(strings.get("LegalCopyright", ""),
+                         r"^Copyright \(c\) \d{4} the QZV417 developers$")
+        self.assertTrue(strings.get("FileDescription"), "no FileDescription")
+        # Explorer picks the table that the translation names.
+        translation = children["VarFileInfo"][1]["Translation"][0]
+        self.assertEqual(struct.unpack("<HH", translation), (0x0409, 1200))
 
 
 class FormDefinition(unittest.TestCase):
