@@ -162,6 +162,14 @@ class ProgramTest(unittest.TestCase):
                 program.x_window()
                 program.process.send_signal(number)
                 self.assertEqual(program.exit_status(), 0)
+        with self.subTest("SIGTERM during start-up"):
+            # Sent while start-up waits for a bus that does not answer.
+            wedged = WedgedSocket()
+            self.addCleanup(wedged.close)
+            program = self.start(DBUS_SESSION_BUS_ADDRESS=wedged.address)
+            wait_for(wedged.connected, "the program at the bus")
+            program.process.send_signal(signal.SIGTERM)
+            self.assertEqual(program.exit_status(), 0)
 
     def test_a_bus_that_does_not_answer_is_done_without(self):
         for bus in ("session", "accessibility"):

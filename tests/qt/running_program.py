@@ -201,8 +201,20 @@ class WedgedSocket:
         self.socket = socket.socket(socket.AF_UNIX)
         self.socket.bind(self.path)
         self.socket.listen(16)
+        self.socket.setblocking(False)
         self.address = f"unix:path={self.path}"
+        self.taken = []
+
+    def connected(self):
+        """Whether a client has connected; it is taken and still not read."""
+        try:
+            self.taken.append(self.socket.accept()[0])
+        except BlockingIOError:
+            return False
+        return True
 
     def close(self):
+        for client in self.taken:
+            client.close()
         self.socket.close()
         shutil.rmtree(self.dir, ignore_errors=True)

@@ -29,13 +29,6 @@ void Handler(int Signal) {
 TQtSignalWatcher::TQtSignalWatcher(std::function<void()> OnSignal)
     : FOnSignal(std::move(OnSignal)) {
   if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
-  connect(FNotifier, &QSocketNotifier::activated, this, [this] {
-    char Bytes[16];
-    while (read(Pipe[0], Bytes, sizeof Bytes) > 0) {
-    }
-    FOnSignal();
-  });
   struct sigaction Action {};
   Action.sa_handler = Handler;
   sigemptyset(&Action.sa_mask);
@@ -47,8 +40,19 @@ TQtSignalWatcher::TQtSignalWatcher(std::function<void()> OnSignal)
   }
 }
 
+void TQtSignalWatcher::WatchFromEventLoop() {
+  if (Pipe[0] == -1 || FNotifier != nullptr) return;
+  FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
+  connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+    char Bytes[16];
+    while (read(Pipe[0], Bytes, sizeof Bytes) > 0) {
+    }
+    FOnSignal();
+  });
+}
+
 TQtSignalWatcher::~TQtSignalWatcher() {
-  if (FNotifier == nullptr) return;
+  if (Pipe[0] == -1) return;
   for (size_t I = 0; I < std::size(Watched); ++I) sigaction(Watched[I], &Before[I], nullptr);
   delete FNotifier;
   close(Pipe[0]);

@@ -12,8 +12,12 @@ class QSocketNotifier;
 // the watcher is destroyed.
 class TQtSignalWatcher : public QObject {
  public:
+  // Catches the signals from now on; each waits in the pipe until the
+  // event loop runs.
   explicit TQtSignalWatcher(std::function<void()> OnSignal);
   ~TQtSignalWatcher() override;
+  // Has the event loop watch the pipe; needs the Qt application object.
+  void WatchFromEventLoop();
   TQtSignalWatcher(const TQtSignalWatcher&) = delete;
   TQtSignalWatcher& operator=(const TQtSignalWatcher&) = delete;
 

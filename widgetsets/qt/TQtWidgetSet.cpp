@@ -102,6 +102,8 @@ void TQtWidgetSet::AppInit() {
   if (FState.App) return;
   // Joined when AppInit returns, before any widget asks for a font.
   const std::jthread Fonts = StartLoadingFontConfiguration();
+  // A signal during start-up ends the program once the event loop runs.
+  auto Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   CheckBuses(Display.AccessibilityBus());
@@ -114,7 +116,8 @@ void TQtWidgetSet::AppInit() {
   FState.Argv[2] = FState.Platform.data();
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   ApplyProgramIdentity();
-  FState.Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
+  Signals->WatchFromEventLoop();
+  FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
   static const bool Registered = std::atexit(FinalizeAtExit) == 0;
