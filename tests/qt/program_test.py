@@ -134,8 +134,14 @@ class ProgramTest(unittest.TestCase):
         self.addCleanup(wayland.close)
         # WAYLAND_DEBUG writes every request: more than a pipe holds unread.
         log = os.path.join(wayland.runtime_dir, "client.log")
+        environment = wayland.environment()
+        if "ASAN_OPTIONS" in os.environ:
+            # Qt's EGL buffer integration, which a widget window does without,
+            # loads Mesa's driver, whose memory LeakSanitizer takes for leaked
+            # once Mesa has unloaded it.
+            environment["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
         program = self.start(launcher=["bash", "-c", f'exec "$0" 2>"{log}"'], WAYLAND_DEBUG="1",
-                             **wayland.environment())
+                             **environment)
         self.assertEqual(program.window.name, CAPTION)
         label = program.answer()
         program.press("DoIt")

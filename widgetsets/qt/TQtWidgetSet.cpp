@@ -100,12 +100,13 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit() {
   if (FState.App) return;
-  // Joined when AppInit returns, before any widget asks for a font.
-  const std::jthread Fonts = StartLoadingFontConfiguration();
   // A signal during start-up ends the program once the event loop runs.
   auto Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
+  // Joined when AppInit returns, before any widget asks for a font; not
+  // started for a program that cannot open a window.
+  const std::jthread Fonts = StartLoadingFontConfiguration();
   CheckBuses(Display.AccessibilityBus());
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
