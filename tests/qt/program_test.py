@@ -129,28 +129,33 @@ class ProgramTest(unittest.TestCase):
         program.request_close()
         self.assertEqual(program.exit_status(), 0)
 
-    def test_on_wayland_alone_it_runs_natively(self):
+    def test_on_wayland_it_runs_natively(self):
         wayland = HeadlessWayland()
         self.addCleanup(wayland.close)
-        # WAYLAND_DEBUG writes every request: more than a pipe holds unread.
-        log = os.path.join(wayland.runtime_dir, "client.log")
         environment = wayland.environment()
         if "ASAN_OPTIONS" in os.environ:
             # Qt's EGL buffer integration, which a widget window does without,
             # loads Mesa's driver, whose memory LeakSanitizer takes for leaked
             # once Mesa has unloaded it.
             environment["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
-        program = self.start(launcher=["bash", "-c", f'exec "$0" 2>"{log}"'], WAYLAND_DEBUG="1",
-                             **environment)
-        self.assertEqual(program.window.name, CAPTION)
-        label = program.answer()
-        program.press("DoIt")
-        self.assertEqual(wait_for(lambda: label.name != "----" and label.name, "the answer"),
-                         "26.565051177078")
-        program.press("Quit")
-        self.assertEqual(program.exit_status(), 0)
-        with open(log, encoding="utf-8", errors="replace") as requests:
-            self.assertRegex(requests.read(), r'set_app_id\("io\.github\.qzv417\.QZV417"\)')
+        # With DISPLAY set as well, Qt's own order puts Wayland first.
+        for what, display in [("WAYLAND_DISPLAY alone", None),
+                              ("DISPLAY too", os.environ["DISPLAY"])]:
+            with self.subTest(what):
+                # WAYLAND_DEBUG writes every request: more than a pipe holds.
+                log = os.path.join(wayland.runtime_dir, "client.log")
+                program = self.start(launcher=["bash", "-c", f'exec "$0" 2>"{log}"'],
+                                     WAYLAND_DEBUG="1", **dict(environment, DISPLAY=display))
+                self.assertEqual(program.window.name, CAPTION)
+                label = program.answer()
+                program.press("DoIt")
+                self.assertEqual(wait_for(lambda: label.name != "----" and label.name,
+                                          "the answer"), "26.565051177078")
+                program.press("Quit")
+                self.assertEqual(program.exit_status(), 0)
+                with open(log, encoding="utf-8", errors="replace") as requests:
+                    self.assertRegex(requests.read(),
+                                     r'set_app_id\("io\.github\.qzv417\.QZV417"\)')
 
     def test_the_window_icon_holds_every_size(self):
         program = self.start()
