@@ -112,7 +112,8 @@ TQtDisplay::TQtDisplay() {
     const std::string Name = NameOf(*Candidate);
     std::string Problem;
     if (!std::binary_search(Installed.begin(), Installed.end(), Name)) {
-      Problem = "no installed Qt platform plugin provides it; there are " + Joined(Installed, ", ");
+      Problem = "no installed Qt platform plugin provides it; " +
+                (Installed.empty() ? "none is installed" : "there are " + Joined(Installed, ", "));
     } else if (Name.starts_with("wayland")) {
       Problem = WaylandProblem();
     } else if (Name == "xcb") {
