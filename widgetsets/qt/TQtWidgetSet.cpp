@@ -104,10 +104,11 @@ void TQtWidgetSet::AppInit() {
   auto Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
+  // May change the environment: before another thread reads it.
+  CheckBuses(Display.AccessibilityBus());
   // Joined when AppInit returns, before any widget asks for a font; not
   // started for a program that cannot open a window.
   const std::jthread Fonts = StartLoadingFontConfiguration();
-  CheckBuses(Display.AccessibilityBus());
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
