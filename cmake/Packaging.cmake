@@ -20,8 +20,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_NAME qzv417)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # Depends from the libraries the binary links, through dpkg-shlibdeps.
+  # Depends from the libraries the binary links, through dpkg-shlibdeps, and
+  # the Wayland platform plugin, which Qt loads at run time unseen by it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedProgram.cmake)
   set(CPACK_QZV_OBJCOPY ${CMAKE_OBJCOPY})
 endif()

@@ -1,8 +1,10 @@
 # Sourced by ./run, ./test and the other entry scripts: installs the Debian
 # packages a step needs when they are missing, and nothing else.
 
+# qt6-wayland: the Wayland platform plugin, which Qt loads at run time.
 QZV_PKGS_LINUX=(
-  cmake g++ googletest libfontconfig-dev libgtest-dev libxcb1-dev ninja-build qt6-base-dev qt6-qpa-plugins
+  cmake g++ googletest libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev ninja-build
+  qt6-base-dev qt6-qpa-plugins qt6-wayland
 )
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
@@ -11,7 +13,7 @@ QZV_PKGS_WIN32=(
 )
 QZV_PKGS_GUI_TEST=(
   appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales
-  python3-pyatspi x11-utils xauth xdotool xvfb
+  python3-pyatspi weston x11-utils xauth xdotool xvfb
 )
 # cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
 QZV_PKGS_PACKAGE=(

@@ -4,7 +4,10 @@ as a window manager sends it. For /usr/bin/python3, with pyatspi."""
 
 import ctypes
 import os
+import shutil
+import socket
 import subprocess
+import tempfile
 import time
 
 import pyatspi
@@ -64,16 +67,18 @@ def send_close_request(window):
 
 
 class RunningProgram:
-    """One started instance. Environment entries given as None are removed."""
+    """One started instance, through launcher (a command that execs the
+    program given after it) if given. Environment entries given as None are
+    removed."""
 
-    def __init__(self, program, **environment):
+    def __init__(self, program, launcher=(), **environment):
         env = dict(os.environ)
         for name, value in environment.items():
             if value is None:
                 env.pop(name, None)
             else:
                 env[name] = value
-        self.process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([*launcher, program], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         self._window = self._controls = self._x_window = None
 
@@ -142,3 +147,74 @@ class RunningProgram:
             return self.process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"still running {seconds} s later") from None
+
+    def stderr(self):
+        """All it wrote to stderr; once it has ended."""
+        return self.process.communicate()[1]
+
+
+class HeadlessWayland:
+    """A Wayland compositor without a screen (weston's headless backend) in a
+    runtime directory of its own; environment() is what a client needs to
+    find it, and nothing of X."""
+
+    def __init__(self):
+        self.runtime_dir = tempfile.mkdtemp(prefix="wayland-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.log = os.path.join(self.runtime_dir, "weston.log")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0",
+             f"--log={self.log}"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket_path = os.path.join(self.runtime_dir, "wayland-test")
+
+        def answers():
+            with socket.socket(socket.AF_UNIX) as probe:
+                return self.process.poll() is not None or probe.connect_ex(socket_path) == 0
+        wait_for(answers, "weston's socket")
+        if self.process.poll() is not None:
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                message = log.read()
+            self.close()
+            raise AssertionError(f"weston ended with {self.process.returncode}:\n{message}")
+
+    def environment(self):
+        return {"XDG_RUNTIME_DIR": self.runtime_dir, "WAYLAND_DISPLAY": "wayland-test",
+                "DISPLAY": None, "QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": None}
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+class WedgedSocket:
+    """A Unix socket that takes connections and never reads from them: a bus
+    that does not answer."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="wedged-")
+        self.path = os.path.join(self.dir, "bus")
+        self.socket = socket.socket(socket.AF_UNIX)
+        self.socket.bind(self.path)
+        self.socket.listen(16)
+        self.socket.setblocking(False)
+        self.address = f"unix:path={self.path}"
+        self.taken = []
+
+    def connected(self):
+        """Whether a client has connected; it is taken and still not read."""
+        try:
+            self.taken.append(self.socket.accept()[0])
+        except BlockingIOError:
+            return False
+        return True
+
+    def close(self):
+        for client in self.taken:
+            client.close()
+        self.socket.close()
+        shutil.rmtree(self.dir, ignore_errors=True)

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "Exception.h"
+#include "QtBusCheck.h"
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
+#include "QtProgramIdentity.h"
+#include "QtSignalWatcher.h"
 #include "QtText.h"
 #include "TApplication.h"
 #include "TForm.h"
@@ -73,6 +76,17 @@ QWidget* CreateWidget(TControl& Control) {
   throw EInvalidOperation("unknown kind of control \"" + Control.Name() + "\"");
 }
 
+// A request to end from outside the window system (a signal) goes where the
+// window's close button goes.
+void EndRequested() {
+  if (Application == nullptr) return;
+  if (Application->MainForm() != nullptr) {
+    Application->MainForm()->Close();
+  } else {
+    Application->Terminate();
+  }
+}
+
 }  // namespace
 
 TWidgetSet& WidgetSet() {
@@ -86,20 +100,36 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit() {
   if (FState.App) return;
-  // Joined when AppInit returns, before any widget asks for a font.
+  // A signal during start-up ends the program once the event loop runs.
+  auto Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
+  // Kept until Qt has connected to the display itself.
+  const TQtDisplay Display;
+  // May change the environment: before another thread reads it.
+  CheckBuses(Display.AccessibilityBus());
+  // Joined when AppInit returns, before any widget asks for a font; not
+  // started for a program that cannot open a window.
   const std::jthread Fonts = StartLoadingFontConfiguration();
-  RequireDisplay();
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
+  FState.Platform = Display.Platform();
+  FState.Argc = 3;
   FState.Argv[0] = FState.ProgramName.data();
+  FState.Argv[1] = FState.PlatformOption.data();
+  FState.Argv[2] = FState.Platform.data();
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
+  ApplyProgramIdentity();
+  Signals->WatchFromEventLoop();
+  FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
   static const bool Registered = std::atexit(FinalizeAtExit) == 0;
   (void)Registered;
 }
 
-void TQtWidgetSet::AppFinalize() { FState.App.reset(); }
+void TQtWidgetSet::AppFinalize() {
+  FState.Signals.reset();
+  FState.App.reset();
+}
 
 void TQtWidgetSet::AppRun() { QApplication::exec(); }
 

@@ -6,6 +6,7 @@
 #include "TWidgetSet.h"
 
 class QApplication;
+class TQtSignalWatcher;
 
 // The component layer's widgets as Qt 6 Widgets.
 class TQtWidgetSet final : public TWidgetSet {
@@ -35,11 +36,15 @@ class TQtWidgetSet final : public TWidgetSet {
  private:
   // Everything the widget set keeps between calls.
   struct TState {
-    // QApplication keeps references to argc and argv for its whole life.
-    int Argc = 1;
+    // QApplication keeps references to argc and argv for its whole life:
+    // the program's name and the platform to start on.
+    int Argc = 3;
     std::string ProgramName;
-    char* Argv[2] = {nullptr, nullptr};
+    std::string PlatformOption = "-platform";
+    std::string Platform;
+    char* Argv[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> App;
+    std::unique_ptr<TQtSignalWatcher> Signals;
   };
   TState FState;
 };
