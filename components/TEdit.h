@@ -10,4 +10,10 @@ class TEdit : public TWinControl {
   static const TClassInfo ClassInfo;
   const TClassInfo& GetClassInfo() const override;
   TWidgetKind WidgetKind() const override { return TWidgetKind::Edit; }
+
+  // The most an edit holds, in UTF-16 code units as both platforms count
+  // them; more is cut off, whether typed, pasted or set. Both toolkits'
+  // default, ample for a number and small enough that no paste can keep
+  // the window busy.
+  static constexpr size_t MaxLength = 32767;
 };

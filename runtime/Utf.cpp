@@ -106,3 +106,10 @@ bool IsAscii(std::string_view text) {
   }
   return true;
 }
+
+size_t Utf16PrefixLength(std::u16string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  // A high surrogate at the end would lose its low half.
+  const bool splitsPair = limit > 0 && text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF;
+  return splitsPair ? limit - 1 : limit;
+}

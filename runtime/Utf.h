@@ -9,5 +9,9 @@
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// The length of the longest start of text that has at most limit UTF-16
+// code units and keeps each surrogate pair whole.
+size_t Utf16PrefixLength(std::u16string_view text, size_t limit);
+
 bool IsValidUtf8(std::string_view text);
 bool IsAscii(std::string_view text);

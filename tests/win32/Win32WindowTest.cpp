@@ -152,6 +152,88 @@ TEST_F(ProgramWindow, FocusComesBackAfterAnErrorMessage) {
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
 }
 
+struct TReactivation {
+  const char* Name;
+  // Takes the focus away from the form and gives it back as the user would.
+  void (*Act)(HWND Form);
+};
+
+void PrintTo(const TReactivation& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class Reactivation : public ProgramWindow, public testing::WithParamInterface<TReactivation> {};
+
+TEST_P(Reactivation, GivesTheFocusBackToTheControlThatHadIt) {
+  for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+  GetParam().Act(WindowOf(*W));
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+  // And the keys go on from there.
+  NativeInput::PressKey(*W, "Tab");
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Reactivation,
+    testing::Values(TReactivation{"MinimiseAndRestore",
+                                  [](HWND Form) {
+                                    ShowWindow(Form, SW_MINIMIZE);
+                                    NativeInput::ProcessEvents();
+                                    ShowWindow(Form, SW_RESTORE);
+                                  }},
+                    TReactivation{"AnotherWindowAndBack",
+                                  [](HWND Form) {
+                                    HWND Other = CreateWindowExW(
+                                        0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                        0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+                                    SetForegroundWindow(Other);
+                                    SetActiveWindow(Other);
+                                    NativeInput::ProcessEvents();
+                                    SetActiveWindow(Form);
+                                    SetForegroundWindow(Form);
+                                    NativeInput::ProcessEvents();
+                                    DestroyWindow(Other);
+                                  }}),
+    [](const testing::TestParamInfo<TReactivation>& Info) {
+      return std::string(Info.param.Name);
+    });
+
+// The accessibility events raised for a window of this process, as a screen
+// reader would receive them.
+std::vector<std::pair<DWORD, HWND>> Events;
+
+void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD,
+                          DWORD) {
+  if (Object == OBJID_CLIENT && Child == CHILDID_SELF) Events.emplace_back(Event, Window);
+}
+
+TEST_F(ProgramWindow, ANewAnswerIsAnnouncedOnceAsALiveRegionChange) {
+  constexpr DWORD NameChange = EVENT_OBJECT_NAMECHANGE;
+  constexpr DWORD LiveRegionChange = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
+  HWINEVENTHOOK Hook = SetWinEventHook(NameChange, LiveRegionChange, nullptr, RecordEvent,
+                                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(Hook, nullptr);
+  const auto Count = [&](DWORD Event) {
+    NativeInput::ProcessEvents();
+    int N = 0;
+    for (const auto& [E, Window] : Events) N += E == Event && Window == WindowOf(*W->laAns);
+    return N;
+  };
+  Events.clear();
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_EQ(Count(LiveRegionChange), 1);
+  // Windows raises the name change within SetWindowTextW; Wine 8 raises
+  // none for a static control, so that only its count is checked: at most
+  // one.
+  const int NameChanges = Count(NameChange);
+  EXPECT_LE(NameChanges, 1);
+  // The same answer again is not news.
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_EQ(Count(LiveRegionChange), 1);
+  EXPECT_EQ(Count(NameChange), NameChanges);
+  UnhookWinEvent(Hook);
+}
+
 // Changes the user's decimal separator as the control panel does, and puts
 // the old one back afterwards.
 class RegionalChange : public ProgramWindow, public testing::WithParamInterface<const char*> {
