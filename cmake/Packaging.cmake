@@ -21,6 +21,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # Depends from the libraries the binary links, through dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Qt's own texts (an edit's context menu, the buttons of a message) in the
+  # user's language; without it they are English.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 endif()
 
 include(CPack)
