@@ -133,6 +133,28 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(program.answer().name, "----")
         self.assertEqual(edit.queryText().getText(0, -1), "70")
 
+    def test_a_paste_of_a_million_characters_is_cut_and_the_window_answers(self):
+        program = self.start()
+        edit = program.control("text", "Edit1")
+        # xclip holds the clipboard until it is taken from it.
+        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.addCleanup(clipboard.kill)
+        clipboard.stdin.write(b"7" * 1_000_000)
+        clipboard.stdin.close()
+        wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                        capture_output=True, timeout=10).stdout[:1] == b"7",
+                 "xclip to hold the clipboard")
+        program.keys("Tab", "ctrl+a", "ctrl+v")
+        # Generous: a window that stays busy shows as a timeout, not as a
+        # slow pass.
+        wait_for(lambda: edit.queryText().characterCount == 32767, "the paste", seconds=60)
+        self.assertEqual(edit.queryText().getText(0, -1), "7" * 32767)
+        program.keys("shift+Tab", "shift+Tab", "Return")
+        self.assertEqual(wait_for(lambda: program.answer().name != "----" and program.answer().name,
+                                  "the answer", seconds=60), "26.565051177078")
+
     def test_alt_q_ends_the_program_with_status_0(self):
         program = self.start()
         program.keys("alt+q")

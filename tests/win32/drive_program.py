@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """drive_program.py PROGRAM WITHOUT_DEFINITION LAUNCHER...: starts the built
 QZV417.exe through LAUNCHER (Wine) on the X display of $DISPLAY and ends it
-as a user would, from outside: Alt+Q, Alt+F4 and the close request that a
-window manager's close button sends. Each must end the program with exit
-code 0. WITHOUT_DEFINITION is the same program built without the window's
+as a user would, from outside: Alt+Q, Alt+F4, the close request that a
+window manager's close button sends, and Return or keypad Enter on the
+focused Quit. Each must end the program with exit code 0.
+WITHOUT_DEFINITION is the same program built without the window's
 definition: it must say why on stderr and exit with 1 without waiting for
 anyone, and say it in a message box only when it has no stderr, as when
 Explorer starts it."""
@@ -126,6 +127,19 @@ class EndingTheProgram(unittest.TestCase):
         ways = [("Alt+Q", press("alt+q")),
                 ("Alt+F4", press("alt+F4")),
                 ("the close request", lambda window: send_close_request(int(window)))]
+        for name, act in ways:
+            with self.subTest(name):
+                process = start(PROGRAM)
+                try:
+                    act(wait_for_window(process, CAPTION))
+                    self.assertEqual(wait_for_exit(process), 0)
+                finally:
+                    stop(process)
+
+    def test_return_and_enter_on_the_focused_quit_end_it_with_exit_code_0(self):
+        # The focus starts on Quit; eight Tabs take it round to Quit again.
+        ways = [("Return at start", press("Return")),
+                ("keypad Enter after Tab", press(*["Tab"] * 8, "KP_Enter"))]
         for name, act in ways:
             with self.subTest(name):
                 process = start(PROGRAM)
