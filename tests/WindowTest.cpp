@@ -293,6 +293,16 @@ TEST_F(ProgramWindow, SpaceOnTheFocusedDoItShowsTheAnswer) {
       << NativeInput::DisplayedText(*W->laAns);
 }
 
+TEST_F(ProgramWindow, FocusComesBackWhenTheWindowIsActivatedAgain) {
+  for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit3; }));
+  NativeInput::ActivateAnotherWindowAndBack(*W);
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit3; }));
+  // And the keys go on from there.
+  NativeInput::PressKey(*W, "Tab");
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit4; }));
+}
+
 struct TEnterPress {
   const char* Name;
   const char* Key;

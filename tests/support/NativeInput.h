@@ -35,6 +35,11 @@ void ReplaceText(TControl& Control, std::string_view Text);
 // holds and pastes there, as Ctrl+V does.
 void Paste(TControl& Control, std::string_view Text);
 
+// Opens a window of another kind, activates it as the user's click would,
+// then activates Form again and closes the other window. Throws when the
+// other window does not become active.
+void ActivateAnotherWindowAndBack(TForm& Form);
+
 // The text the native widget shows, as UTF-8.
 std::string DisplayedText(TControl& Control);
 // The control's rectangle in its parent's client area; for a form, its frame

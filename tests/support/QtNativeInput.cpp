@@ -165,6 +165,21 @@ void Paste(TControl& Control, std::string_view Text) {
   QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
 }
 
+void ActivateAnotherWindowAndBack(TForm& Form) {
+  QWidget* Window = WidgetOf(Form);
+  QWidget Other;
+  Other.setWindowTitle(QStringLiteral("other"));
+  Other.resize(100, 100);
+  Other.show();
+  Other.activateWindow();
+  for (int I = 0; I < 500 && QApplication::activeWindow() != &Other; ++I) QTest::qWait(10);
+  if (QApplication::activeWindow() != &Other) {
+    throw std::runtime_error("the other window did not become active");
+  }
+  Window->activateWindow();
+  for (int I = 0; I < 500 && QApplication::activeWindow() != Window; ++I) QTest::qWait(10);
+}
+
 std::string DisplayedText(TControl& Control) {
   QWidget* Widget = WidgetOf(Control);
   if (auto* Label = qobject_cast<QLabel*>(Widget)) {

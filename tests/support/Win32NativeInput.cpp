@@ -175,6 +175,23 @@ void Paste(TControl& Control, std::string_view Text) {
   ProcessEvents();
 }
 
+void ActivateAnotherWindowAndBack(TForm& Form) {
+  HWND Other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                               100, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(Other);
+  SetActiveWindow(Other);
+  ProcessEvents();
+  if (GetActiveWindow() != Other) {
+    DestroyWindow(Other);
+    throw std::runtime_error("the other window did not become active");
+  }
+  SetActiveWindow(WindowOf(Form));
+  SetForegroundWindow(WindowOf(Form));
+  ProcessEvents();
+  DestroyWindow(Other);
+  ProcessEvents();
+}
+
 std::string DisplayedText(TControl& Control) { return WindowText(WindowOf(Control)); }
 
 TRect NativeBounds(TControl& Control) {

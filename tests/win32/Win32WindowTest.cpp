@@ -152,51 +152,20 @@ TEST_F(ProgramWindow, FocusComesBackAfterAnErrorMessage) {
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
 }
 
-struct TReactivation {
-  const char* Name;
-  // Takes the focus away from the form and gives it back as the user would.
-  void (*Act)(HWND Form);
-};
-
-void PrintTo(const TReactivation& Case, std::ostream* Out) { *Out << Case.Name; }
-
-class Reactivation : public ProgramWindow, public testing::WithParamInterface<TReactivation> {};
-
-TEST_P(Reactivation, GivesTheFocusBackToTheControlThatHadIt) {
+// Minimised and restored, the form gives the focus back as a dialog does;
+// activated again it does too, in the shared window tests.
+TEST_F(ProgramWindow, FocusComesBackAfterMinimiseAndRestore) {
   for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
   ASSERT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
-  GetParam().Act(WindowOf(*W));
+  ShowWindow(WindowOf(*W), SW_MINIMIZE);
+  NativeInput::ProcessEvents();
+  ShowWindow(WindowOf(*W), SW_RESTORE);
   NativeInput::ProcessEvents();
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
   // And the keys go on from there.
   NativeInput::PressKey(*W, "Tab");
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit4);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Reactivation,
-    testing::Values(TReactivation{"MinimiseAndRestore",
-                                  [](HWND Form) {
-                                    ShowWindow(Form, SW_MINIMIZE);
-                                    NativeInput::ProcessEvents();
-                                    ShowWindow(Form, SW_RESTORE);
-                                  }},
-                    TReactivation{"AnotherWindowAndBack",
-                                  [](HWND Form) {
-                                    HWND Other = CreateWindowExW(
-                                        0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                        0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-                                    SetForegroundWindow(Other);
-                                    SetActiveWindow(Other);
-                                    NativeInput::ProcessEvents();
-                                    SetActiveWindow(Form);
-                                    SetForegroundWindow(Form);
-                                    NativeInput::ProcessEvents();
-                                    DestroyWindow(Other);
-                                  }}),
-    [](const testing::TestParamInfo<TReactivation>& Info) {
-      return std::string(Info.param.Name);
-    });
 
 // The accessibility events raised for a window of this process, as a screen
 // reader would receive them.
