@@ -149,6 +149,25 @@ class EndingTheProgram(unittest.TestCase):
                 finally:
                     stop(process)
 
+    def test_after_a_paste_of_a_million_characters_alt_q_still_ends_it(self):
+        # Wine takes the X clipboard for its own; xclip holds it meanwhile.
+        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.addCleanup(clipboard.kill)
+        clipboard.stdin.write(b"7" * 1_000_000)
+        clipboard.stdin.close()
+        process = start(PROGRAM)
+        try:
+            window = wait_for_window(process, CAPTION)
+            # Tab from Quit to the first field. A window kept busy by the
+            # paste would not see Alt+Q within EXIT_TIMEOUT.
+            press("Tab", "ctrl+a", "ctrl+v")(window)
+            xdotool("key", "alt+q")
+            self.assertEqual(wait_for_exit(process), 0)
+        finally:
+            stop(process)
+
     def test_without_its_definition_it_says_so_on_stderr_and_exits_with_1(self):
         process = start(WITHOUT_DEFINITION, stderr=subprocess.PIPE, text=True)
         try:
