@@ -2,8 +2,9 @@
 """drive_program.py PROGRAM WITHOUT_DEFINITION LAUNCHER...: starts the built
 QZV417.exe through LAUNCHER (Wine) on the X display of $DISPLAY and ends it
 as a user would, from outside: Alt+Q, Alt+F4, the close request that a
-window manager's close button sends, and Return or keypad Enter on the
-focused Quit. Each must end the program with exit code 0.
+window manager's close button sends, Return or keypad Enter on the focused
+Quit, and Alt+Q after a long paste. Each must end the program with exit
+code 0.
 WITHOUT_DEFINITION is the same program built without the window's
 definition: it must say why on stderr and exit with 1 without waiting for
 anyone, and say it in a message box only when it has no stderr, as when
