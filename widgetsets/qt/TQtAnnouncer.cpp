@@ -24,6 +24,8 @@ class TAnnouncerAccessible : public QAccessibleObject {
     return Kind == QAccessible::Name ? FAnnouncer->Text() : QString();
   }
   QAccessible::Role role() const override { return QAccessible::Notification; }
+  // Visible and showing on the bus: screen readers pass over an object with
+  // no state at all.
   QAccessible::State state() const override { return {}; }
 
  private:
