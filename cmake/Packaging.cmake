@@ -26,6 +26,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedProgram.cmake)
   set(CPACK_QZV_OBJCOPY ${CMAKE_OBJCOPY})
+  # Qt's own texts (an edit's context menu, the buttons of a message) in the
+  # user's language; without it they are English.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 endif()
 
 include(CPack)

@@ -9,4 +9,10 @@ class TEdit : public TWinControl {
 
   DECLARE_CLASS_INFO()
   TWidgetKind WidgetKind() const override { return TWidgetKind::Edit; }
+
+  // The most an edit holds, in UTF-16 code units as both platforms count
+  // them; more is cut off, whether typed, pasted or set. Both toolkits'
+  // default, ample for a number and small enough that no paste can keep
+  // the window busy.
+  static constexpr size_t MaxLength = 32767;
 };

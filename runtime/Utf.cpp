@@ -98,3 +98,10 @@ bool IsAscii(std::string_view Text) {
   }
   return true;
 }
+
+size_t Utf16PrefixLength(std::u16string_view Text, size_t Limit) {
+  if (Text.size() <= Limit) return Text.size();
+  // A high surrogate at the end would lose its low half.
+  const bool SplitsPair = Limit > 0 && Text[Limit - 1] >= 0xD800 && Text[Limit - 1] <= 0xDBFF;
+  return SplitsPair ? Limit - 1 : Limit;
+}

@@ -10,6 +10,10 @@
 std::u16string Utf8ToUtf16(std::string_view Text);
 std::string Utf16ToUtf8(std::u16string_view Text);
 
+// The length of the longest start of Text that has at most Limit UTF-16
+// code units and keeps each surrogate pair whole.
+size_t Utf16PrefixLength(std::u16string_view Text, size_t Limit);
+
 bool IsValidUtf8(std::string_view Text);
 bool IsAscii(std::string_view Text);
 

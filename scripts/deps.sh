@@ -11,9 +11,11 @@ QZV_PKGS_WIN32=(
   googletest wine wine32:i386
   fonts-wine
 )
+# orca: the screen reader of tests/install/screen-reader; xclip fills the
+# clipboard for a paste; qt6-translations-l10n has Qt's German texts.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales
-  python3-pyatspi weston x11-utils xauth xdotool xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales orca
+  python3-pyatspi qt6-translations-l10n weston x11-utils xauth xclip xdotool xvfb
 )
 # cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
 QZV_PKGS_PACKAGE=(

@@ -63,6 +63,28 @@ TEST(Utf16ToUtf8, ReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD83D')), "\xEF\xBF\xBD");
 }
 
+TEST(Utf16PrefixLength, CutsAtTheLimitButNeverInsideASurrogatePair) {
+  struct TCut {
+    std::u16string_view Text;
+    size_t Limit;
+    size_t Length;
+  };
+  const TCut Cuts[] = {
+      {u"", 0, 0},          {u"abc", 5, 3}, {u"abc", 3, 3},
+      {u"abc", 2, 2},       {u"abc", 0, 0},
+      // U+1F600 is the pair D83D DE00.
+      {u"a😀", 2, 1}, {u"a😀", 3, 3}, {u"😀", 1, 0},
+      // A lone low surrogate is a code unit of its own.
+      {u"aÜ00"
+       u"b",
+       2, 2},
+  };
+  for (const TCut& Cut : Cuts) {
+    EXPECT_EQ(Utf16PrefixLength(Cut.Text, Cut.Limit), Cut.Length)
+        << Utf16ToUtf8(Cut.Text) << " to " << Cut.Limit;
+  }
+}
+
 TEST(IsValidUtf8, TellsValidFromIllFormed) {
   EXPECT_TRUE(IsValidUtf8("Answer is: "));
   EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));  // U+FFFD itself is valid

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -203,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         THostileText{"Emptied", "", true}, THostileText{"Letters", "abc xyz", true},
         THostileText{"TwentyDigits", "12345678901234567890", true},
         THostileText{"NegativeTwentyDigits", "-99999999999999999999", true},
-        THostileText{"OneMebibyte", std::string(1 << 20, 'x'), true},
+        // Cut at the edit's limit: LongTexts below.
+        THostileText{"OneMebibyte", std::string(1 << 20, 'x'), false},
         THostileText{"Emoji", "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true},
         // U+202E RIGHT-TO-LEFT OVERRIDE before Hebrew letters and digits
         THostileText{"RightToLeft", "\xE2\x80\xAE\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", true},
@@ -218,6 +220,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "5\xC0\xAF",
                      false, "12345"}),
     [](const testing::TestParamInfo<THostileText>& Info) { return std::string(Info.param.Name); });
+
+struct TLongText {
+  const char* Name;
+  // How the text comes: "Typed", "Set" by the program, or "Pasted" through
+  // the clipboard.
+  const char* Way;
+  std::string Text;
+  std::string Held;
+};
+
+void PrintTo(const TLongText& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class LongTexts : public ProgramWindow, public testing::WithParamInterface<TLongText> {};
+
+// However long the text, the edit takes no more than its limit, and the
+// window answers at once. A hang shows as the test's timeout.
+TEST_P(LongTexts, AreCutAtTheEditsLimitAndTheWindowGoesOn) {
+  const TLongText& Case = GetParam();
+  const std::string Way = Case.Way;
+  const std::string Message = NativeInput::DismissErrorMessageDuring([&] {
+    if (Way == "Typed") NativeInput::ReplaceText(*W->Edit1, Case.Text);
+    if (Way == "Set") W->Edit1->SetText(Case.Text);
+    if (Way == "Pasted") NativeInput::Paste(*W->Edit1, Case.Text);
+  });
+  EXPECT_EQ(Message, "");
+  const std::string Held = W->Edit1->Text();
+  EXPECT_EQ(Held.size(), Case.Held.size());
+  EXPECT_TRUE(Held == Case.Held) << "Edit1 holds something else";
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }));
+  EXPECT_EQ(NativeInput::DisplayedText(*W->Edit2), "30");
+}
+
+std::string Repeated(std::string_view Piece, size_t Times) {
+  std::string Text;
+  for (size_t I = 0; I < Times; ++I) Text += Piece;
+  return Text;
+}
+
+// U+1F600, two UTF-16 code units.
+constexpr std::string_view Emoji = "\xF0\x9F\x98\x80";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limit, LongTexts,
+    testing::Values(
+        TLongText{"TypedMebibyte", "Typed", std::string(1 << 20, 'x'), std::string(32767, 'x')},
+        TLongText{"SetMebibyte", "Set", std::string(1 << 20, 'x'), std::string(32767, 'x')},
+        TLongText{"PastedMillion", "Pasted", std::string(1000000, '7'), std::string(32767, '7')},
+        TLongText{"PastedAtTheLimit", "Pasted", std::string(32767, '7'),
+                  std::string(32767, '7')},
+        // 16,383 pairs fill 32,766 units; half of the next one would not do.
+        TLongText{"SetPairs", "Set", Repeated(Emoji, 20000), Repeated(Emoji, 16383)}),
+    [](const testing::TestParamInfo<TLongText>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ProgramWindow, TabGoesQuitEditsDoItAndBackSkippingTheLabels) {
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->buQuit);
@@ -236,6 +291,99 @@ TEST_F(ProgramWindow, SpaceOnTheFocusedDoItShowsTheAnswer) {
   NativeInput::PressKey(*W, "Space");
   EXPECT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }))
       << NativeInput::DisplayedText(*W->laAns);
+}
+
+TEST_F(ProgramWindow, FocusComesBackWhenTheWindowIsActivatedAgain) {
+  for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit3; }));
+  NativeInput::ActivateAnotherWindowAndBack(*W);
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit3; }));
+  // And the keys go on from there.
+  NativeInput::PressKey(*W, "Tab");
+  EXPECT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit4; }));
+}
+
+struct TEnterPress {
+  const char* Name;
+  const char* Key;
+  const char* Button;
+  // How the button got the focus: at "Start", by "Tab" or by a "Click".
+  const char* FocusBy;
+};
+
+void PrintTo(const TEnterPress& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class EnterKeys : public ProgramWindow, public testing::WithParamInterface<TEnterPress> {
+ protected:
+  // Each button's presses counted; DoIt's still shows the answer, Quit's
+  // no longer terminates.
+  void SetUp() override {
+    ProgramWindow::SetUp();
+    const TNotifyEvent DoIt = W->buDoIt->OnClick();
+    W->buDoIt->SetOnClick([this, DoIt](TObject* Sender) {
+      ++Presses[W->buDoIt];
+      DoIt(Sender);
+    });
+    W->buQuit->SetOnClick([this](TObject*) { ++Presses[W->buQuit]; });
+  }
+  std::map<TControl*, int> Presses;
+};
+
+TEST_P(EnterKeys, PressTheFocusedButtonOnce) {
+  const TEnterPress& Case = GetParam();
+  TControl& Button = Control(Case.Button);
+  const std::string FocusBy = Case.FocusBy;
+  if (FocusBy == "Tab") {
+    // Around to the button, from Quit where the focus starts.
+    const int Tabs = &Button == W->buDoIt ? 7 : 8;
+    for (int I = 0; I < Tabs; ++I) NativeInput::PressKey(*W, "Tab");
+  } else if (FocusBy == "Click") {
+    NativeInput::PressKey(*W, "Tab");
+    NativeInput::Click(Button);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == &Button; }));
+  const int Before = Presses[&Button];
+  NativeInput::PressKey(*W, Case.Key);
+  EXPECT_TRUE(WaitUntil([&] { return Presses[&Button] == Before + 1; }))
+      << Case.Key << " did not press " << Button.Name();
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(Presses[&Button], Before + 1);
+  TControl* Other = &Button == W->buDoIt ? static_cast<TControl*>(W->buQuit) : W->buDoIt;
+  EXPECT_EQ(Presses[Other], 0) << Other->Name() << " was pressed";
+  if (&Button == W->buDoIt) {
+    EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), Answer());
+  }
+  EXPECT_EQ(NativeInput::FocusedControl(*W), &Button);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EnterKeys,
+    testing::Values(TEnterPress{"ReturnOnQuitAtStart", "Return", "buQuit", "Start"},
+                    TEnterPress{"ReturnOnQuitAfterTab", "Return", "buQuit", "Tab"},
+                    TEnterPress{"ReturnOnQuitAfterClick", "Return", "buQuit", "Click"},
+                    TEnterPress{"ReturnOnDoItAfterTab", "Return", "buDoIt", "Tab"},
+                    TEnterPress{"ReturnOnDoItAfterClick", "Return", "buDoIt", "Click"},
+                    TEnterPress{"EnterOnQuitAtStart", "KP_Enter", "buQuit", "Start"},
+                    TEnterPress{"EnterOnQuitAfterTab", "KP_Enter", "buQuit", "Tab"},
+                    TEnterPress{"EnterOnQuitAfterClick", "KP_Enter", "buQuit", "Click"},
+                    TEnterPress{"EnterOnDoItAfterTab", "KP_Enter", "buDoIt", "Tab"},
+                    TEnterPress{"EnterOnDoItAfterClick", "KP_Enter", "buDoIt", "Click"}),
+    [](const testing::TestParamInfo<TEnterPress>& Info) { return std::string(Info.param.Name); });
+
+// No default button: in an edit these keys press nothing and change
+// nothing, and the focus stays.
+TEST_F(EnterKeys, InAnEditPressNothing) {
+  NativeInput::PressKey(*W, "Tab");
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::FocusedControl(*W) == W->Edit1; }));
+  for (const char* Key : {"Return", "KP_Enter", "Escape"}) {
+    NativeInput::PressKey(*W, Key);
+    NativeInput::ProcessEvents();
+    EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit1) << Key;
+  }
+  EXPECT_EQ(Presses[W->buDoIt] + Presses[W->buQuit], 0);
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "----");
+  EXPECT_EQ(NativeInput::DisplayedText(*W->Edit1), "70");
+  EXPECT_TRUE(W->Visible());
 }
 
 // Last: nothing undoes a termination in the same process.

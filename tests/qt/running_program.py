@@ -124,6 +124,23 @@ class RunningProgram:
     def press(self, button):
         self.control("push button", button).queryAction().doAction(0)
 
+    def focused(self, name):
+        """Whether the control of this name has the keyboard focus."""
+        found = [c for c in self.controls if c.name == name]
+        return len(found) == 1 and pyatspi.STATE_FOCUSED in found[0].getState().getStates()
+
+    def press_and_slide_off(self, name):
+        """A mouse press on the control, released beside it: a press that
+        the user takes back."""
+        self.x_window()
+        (control,) = [c for c in self.controls if c.name == name]
+        # Qt reports screen coordinates whichever kind is asked for.
+        box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                        str(box.y + box.height // 2), "mousedown", "1",
+                        "mousemove", str(box.x + box.width // 2), str(box.y + 3 * box.height),
+                        "mouseup", "1"], check=True, timeout=10)
+
     def x_window(self):
         if self._x_window is None:
             found = subprocess.run(

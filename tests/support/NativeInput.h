@@ -26,10 +26,19 @@ void ProcessEvents();
 void Click(TControl& Control);
 // A key press and release sent to the widget that has the focus in Form;
 // Key is a printable ASCII character or one of the names "Tab", "Return",
-// "Space"; Alt holds Alt down meanwhile (Alt+Q).
+// "KP_Enter" (Enter on the keypad), "Escape", "Space"; Alt holds Alt down
+// meanwhile (Alt+Q).
 void PressKey(TForm& Form, std::string_view Key, bool Alt = false);
 // Replaces the native widget's text as pasting it would (UTF-8).
 void ReplaceText(TControl& Control, std::string_view Text);
+// Puts Text on the system's clipboard, focuses the edit, selects all it
+// holds and pastes there, as Ctrl+V does.
+void Paste(TControl& Control, std::string_view Text);
+
+// Opens a window of another kind, activates it as the user's click would,
+// then activates Form again and closes the other window. Throws when the
+// other window does not become active.
+void ActivateAnotherWindowAndBack(TForm& Form);
 
 // The text the native widget shows, as UTF-8.
 std::string DisplayedText(TControl& Control);

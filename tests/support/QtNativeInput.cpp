@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +115,8 @@ std::string TextProperty(QWidget* Window, std::string_view Property, std::string
 Qt::Key KeyOf(std::string_view Name) {
   if (Name == "Tab") return Qt::Key_Tab;
   if (Name == "Return") return Qt::Key_Return;
+  if (Name == "KP_Enter") return Qt::Key_Enter;
+  if (Name == "Escape") return Qt::Key_Escape;
   if (Name == "Space") return Qt::Key_Space;
   if (Name.size() == 1 && Name[0] > ' ' && Name[0] < 0x7F) {
     // Qt's key codes for printable ASCII are the upper-case characters.
@@ -138,8 +141,11 @@ void PressKey(TForm& Form, std::string_view Key, bool Alt) {
   QWidget* Window = WidgetOf(Form);
   QWidget* Target = QApplication::focusWidget();
   if (Target == nullptr || Target->window() != Window) Target = Window;
+  Qt::KeyboardModifiers Modifiers = Alt ? Qt::AltModifier : Qt::NoModifier;
+  // Qt marks the keys of the keypad so.
+  if (Key == "KP_Enter") Modifiers |= Qt::KeypadModifier;
   // QTest goes through Qt's shortcut handling first, as a real key does.
-  QTest::keyClick(Target, KeyOf(Key), Alt ? Qt::AltModifier : Qt::NoModifier);
+  QTest::keyClick(Target, KeyOf(Key), Modifiers);
 }
 
 void ReplaceText(TControl& Control, std::string_view Text) {
@@ -148,6 +154,30 @@ void ReplaceText(TControl& Control, std::string_view Text) {
   Edit->setFocus();
   Edit->selectAll();
   Edit->insert(ToQString(Text));
+}
+
+void Paste(TControl& Control, std::string_view Text) {
+  auto* Edit = qobject_cast<QLineEdit*>(WidgetOf(Control));
+  if (Edit == nullptr) throw std::logic_error("\"" + Control.Name() + "\" takes no pasted text");
+  QGuiApplication::clipboard()->setText(ToQString(Text));
+  Edit->setFocus();
+  QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+void ActivateAnotherWindowAndBack(TForm& Form) {
+  QWidget* Window = WidgetOf(Form);
+  QWidget Other;
+  Other.setWindowTitle(QStringLiteral("other"));
+  Other.resize(100, 100);
+  Other.show();
+  Other.activateWindow();
+  for (int I = 0; I < 500 && QApplication::activeWindow() != &Other; ++I) QTest::qWait(10);
+  if (QApplication::activeWindow() != &Other) {
+    throw std::runtime_error("the other window did not become active");
+  }
+  Window->activateWindow();
+  for (int I = 0; I < 500 && QApplication::activeWindow() != Window; ++I) QTest::qWait(10);
 }
 
 std::string DisplayedText(TControl& Control) {

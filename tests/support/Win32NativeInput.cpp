@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -40,11 +41,15 @@ std::string WindowText(HWND Window) {
 struct TKey {
   UINT VirtualKey;
   bool Shift;
+  // Enter on the keypad is Return with the extended-key flag.
+  bool Extended = false;
 };
 
 TKey KeyFor(std::string_view Key) {
   if (Key == "Tab") return {VK_TAB, false};
   if (Key == "Return") return {VK_RETURN, false};
+  if (Key == "KP_Enter") return {VK_RETURN, false, true};
+  if (Key == "Escape") return {VK_ESCAPE, false};
   if (Key == "Space") return {VK_SPACE, false};
   if (Key.size() == 1 && Key[0] > ' ' && Key[0] < 0x7F) {
     const SHORT Scan = VkKeyScanW(static_cast<wchar_t>(Key[0]));
@@ -130,7 +135,8 @@ void PressKey(TForm& Form, std::string_view Key, bool Alt) {
 
   const UINT Scan = MapVirtualKeyW(K.VirtualKey, MAPVK_VK_TO_VSC);
   // https://learn.microsoft.com/windows/win32/inputdev/about-keyboard-input#keystroke-message-flags
-  const LPARAM Down = 1 | static_cast<LPARAM>(Scan << 16) | (Alt ? 1 << 29 : 0);
+  const LPARAM Down =
+      1 | static_cast<LPARAM>(Scan << 16) | (K.Extended ? 1 << 24 : 0) | (Alt ? 1 << 29 : 0);
   const LPARAM Up = Down | static_cast<LPARAM>(3u << 30);
   PostMessageW(Target, Alt ? WM_SYSKEYDOWN : WM_KEYDOWN, K.VirtualKey, Down);
   PostMessageW(Target, Alt ? WM_SYSKEYUP : WM_KEYUP, K.VirtualKey, Up);
@@ -143,6 +149,46 @@ void ReplaceText(TControl& Control, std::string_view Text) {
   const std::u16string Wide = Utf8ToUtf16(Text);
   SendMessageW(Window, EM_SETSEL, 0, -1);
   SendMessageW(Window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide.c_str()));
+  ProcessEvents();
+}
+
+void Paste(TControl& Control, std::string_view Text) {
+  HWND Window = WindowOf(Control);
+  const std::u16string Wide = Utf8ToUtf16(Text);
+  const size_t Bytes = (Wide.size() + 1) * sizeof(char16_t);
+  HGLOBAL Memory = GlobalAlloc(GMEM_MOVEABLE, Bytes);
+  if (Memory == nullptr) throw std::runtime_error("GlobalAlloc failed");
+  std::memcpy(GlobalLock(Memory), Wide.c_str(), Bytes);
+  GlobalUnlock(Memory);
+  if (!OpenClipboard(Window)) {
+    GlobalFree(Memory);
+    throw std::runtime_error("OpenClipboard failed");
+  }
+  EmptyClipboard();
+  // The clipboard owns the memory from here on.
+  if (SetClipboardData(CF_UNICODETEXT, Memory) == nullptr) GlobalFree(Memory);
+  CloseClipboard();
+  SetFocus(Window);
+  SendMessageW(Window, EM_SETSEL, 0, -1);
+  // What the edit's Ctrl+V and its context menu's Paste send.
+  SendMessageW(Window, WM_PASTE, 0, 0);
+  ProcessEvents();
+}
+
+void ActivateAnotherWindowAndBack(TForm& Form) {
+  HWND Other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                               100, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(Other);
+  SetActiveWindow(Other);
+  ProcessEvents();
+  if (GetActiveWindow() != Other) {
+    DestroyWindow(Other);
+    throw std::runtime_error("the other window did not become active");
+  }
+  SetActiveWindow(WindowOf(Form));
+  SetForegroundWindow(WindowOf(Form));
+  ProcessEvents();
+  DestroyWindow(Other);
   ProcessEvents();
 }
 

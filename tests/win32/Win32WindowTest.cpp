@@ -152,6 +152,57 @@ TEST_F(ProgramWindow, FocusComesBackAfterAnErrorMessage) {
   EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
 }
 
+// Minimised and restored, the form gives the focus back as a dialog does;
+// activated again it does too, in the shared window tests.
+TEST_F(ProgramWindow, FocusComesBackAfterMinimiseAndRestore) {
+  for (int I = 0; I < 3; ++I) NativeInput::PressKey(*W, "Tab");
+  ASSERT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+  ShowWindow(WindowOf(*W), SW_MINIMIZE);
+  NativeInput::ProcessEvents();
+  ShowWindow(WindowOf(*W), SW_RESTORE);
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit3);
+  // And the keys go on from there.
+  NativeInput::PressKey(*W, "Tab");
+  EXPECT_EQ(NativeInput::FocusedControl(*W), W->Edit4);
+}
+
+// The accessibility events raised for a window of this process, as a screen
+// reader would receive them.
+std::vector<std::pair<DWORD, HWND>> Events;
+
+void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD,
+                          DWORD) {
+  if (Object == OBJID_CLIENT && Child == CHILDID_SELF) Events.emplace_back(Event, Window);
+}
+
+TEST_F(ProgramWindow, ANewAnswerIsAnnouncedOnceAsALiveRegionChange) {
+  constexpr DWORD NameChange = EVENT_OBJECT_NAMECHANGE;
+  constexpr DWORD LiveRegionChange = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
+  HWINEVENTHOOK Hook = SetWinEventHook(NameChange, LiveRegionChange, nullptr, RecordEvent,
+                                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(Hook, nullptr);
+  const auto Count = [&](DWORD Event) {
+    NativeInput::ProcessEvents();
+    int N = 0;
+    for (const auto& [E, Window] : Events) N += E == Event && Window == WindowOf(*W->laAns);
+    return N;
+  };
+  Events.clear();
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_EQ(Count(LiveRegionChange), 1);
+  // Windows raises the name change within SetWindowTextW; Wine 8 raises
+  // none for a static control, so that only its count is checked: at most
+  // one.
+  const int NameChanges = Count(NameChange);
+  EXPECT_LE(NameChanges, 1);
+  // The same answer again is not news.
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_EQ(Count(LiveRegionChange), 1);
+  EXPECT_EQ(Count(NameChange), NameChanges);
+  UnhookWinEvent(Hook);
+}
+
 // Changes the user's decimal separator as the control panel does, and puts
 // the old one back afterwards.
 class RegionalChange : public ProgramWindow, public testing::WithParamInterface<const char*> {

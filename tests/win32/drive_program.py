@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """drive_program.py PROGRAM WITHOUT_DEFINITION LAUNCHER...: starts the built
 QZV417.exe through LAUNCHER (Wine) on the X display of $DISPLAY and ends it
-as a user would, from outside: Alt+Q, Alt+F4 and the close request that a
-window manager's close button sends. Each must end the program with exit
-code 0. WITHOUT_DEFINITION is the same program built without the window's
+as a user would, from outside: Alt+Q, Alt+F4, the close request that a
+window manager's close button sends, Return or keypad Enter on the focused
+Quit, and Alt+Q after a long paste. Each must end the program with exit
+code 0.
+WITHOUT_DEFINITION is the same program built without the window's
 definition: it must say why on stderr and exit with 1 without waiting for
 anyone, and say it in a message box only when it has no stderr, as when
 Explorer starts it."""
@@ -134,6 +136,38 @@ class EndingTheProgram(unittest.TestCase):
                     self.assertEqual(wait_for_exit(process), 0)
                 finally:
                     stop(process)
+
+    def test_return_and_enter_on_the_focused_quit_end_it_with_exit_code_0(self):
+        # The focus starts on Quit; eight Tabs take it round to Quit again.
+        ways = [("Return at start", press("Return")),
+                ("keypad Enter after Tab", press(*["Tab"] * 8, "KP_Enter"))]
+        for name, act in ways:
+            with self.subTest(name):
+                process = start(PROGRAM)
+                try:
+                    act(wait_for_window(process, CAPTION))
+                    self.assertEqual(wait_for_exit(process), 0)
+                finally:
+                    stop(process)
+
+    def test_after_a_paste_of_a_million_characters_alt_q_still_ends_it(self):
+        # Wine takes the X clipboard for its own; xclip holds it meanwhile.
+        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.addCleanup(clipboard.kill)
+        clipboard.stdin.write(b"7" * 1_000_000)
+        clipboard.stdin.close()
+        process = start(PROGRAM)
+        try:
+            window = wait_for_window(process, CAPTION)
+            # Tab from Quit to the first field. A window kept busy by the
+            # paste would not see Alt+Q within EXIT_TIMEOUT.
+            press("Tab", "ctrl+a", "ctrl+v")(window)
+            xdotool("key", "alt+q")
+            self.assertEqual(wait_for_exit(process), 0)
+        finally:
+            stop(process)
 
     def test_without_its_definition_it_says_so_on_stderr_and_exits_with_1(self):
         process = start(WITHOUT_DEFINITION, stderr=subprocess.PIPE, text=True)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "Exception.h"
@@ -21,9 +20,13 @@
 #include "QtProgramIdentity.h"
 #include "QtSignalWatcher.h"
 #include "QtText.h"
+#include "QtTranslations.h"
 #include "TApplication.h"
 #include "TForm.h"
+#include "TQtButton.h"
+#include "TQtEdit.h"
 #include "TQtFormWindow.h"
+#include "TQtLabel.h"
 #include "TWidgetHandle.h"
 
 namespace {
@@ -50,26 +53,12 @@ QWidget* CreateWidget(TControl& Control) {
     throw EInvalidOperation("control \"" + Control.Name() + "\" has no parent window");
   }
   switch (Control.WidgetKind()) {
-    case TWidgetKind::Button: {
-      auto* Button = new QPushButton(Parent);
-      QObject::connect(Button, &QPushButton::clicked, [&Control] { Control.Click(); });
-      return Button;
-    }
-    case TWidgetKind::Edit: {
-      auto* Edit = new QLineEdit(Parent);
-      // The layer's edits have no length limit; Qt's default is 32767.
-      Edit->setMaxLength(std::numeric_limits<int>::max());
-      // An edit has no caption of its own to be announced by.
-      Edit->setAccessibleName(ToQString(Control.Name()));
-      return Edit;
-    }
-    case TWidgetKind::Label: {
-      auto* Label = new QLabel(Parent);
-      // Never rich text: a label's text may come from the user.
-      Label->setTextFormat(Qt::PlainText);
-      Label->setFocusPolicy(Qt::NoFocus);
-      return Label;
-    }
+    case TWidgetKind::Button:
+      return new TQtButton(Control, Parent);
+    case TWidgetKind::Edit:
+      return new TQtEdit(Control, Parent);
+    case TWidgetKind::Label:
+      return new TQtLabel(Parent);
     case TWidgetKind::Form:
       break;
   }
@@ -122,6 +111,7 @@ void TQtWidgetSet::AppInit() {
   FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
+  InstallQtTranslations(*FState.App);
   static const bool Registered = std::atexit(FinalizeAtExit) == 0;
   (void)Registered;
 }
@@ -197,12 +187,10 @@ void TQtWidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
       static_cast<QPushButton*>(Widget)->setText(Value);
       break;
     case TWidgetKind::Edit:
-      static_cast<QLineEdit*>(Widget)->setText(Value);
+      static_cast<TQtEdit*>(Widget)->SetText(Value);
       break;
     case TWidgetKind::Label:
-      static_cast<QLabel*>(Widget)->setText(Value);
-      // Qt would drop the ampersands from the name it derives from the text.
-      Widget->setAccessibleName(Value);
+      static_cast<TQtLabel*>(Widget)->SetCaption(Value);
       break;
   }
 }

@@ -1,6 +1,7 @@
 #include "TWin32WidgetSet.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,8 +12,10 @@
 #include "TApplication.h"
 #include "TForm.h"
 #include "TFormatSettings.h"
+#include "TEdit.h"
 #include "TWinControl.h"
 #include "Utf.h"
+#include "Win32LiveRegion.h"
 
 namespace {
 
@@ -67,6 +70,16 @@ void SettingChanged(LPARAM LParam) {
   if (Area != nullptr && lstrcmpiW(Area, L"intl") == 0) RefreshDefaultFormatSettings();
 }
 
+// A control's text as its window takes it: an edit's cut to its limit,
+// which WM_SETTEXT does not apply.
+std::u16string NativeText(const TControl& Control, std::string_view Text) {
+  std::u16string Native = Utf8ToUtf16(Text);
+  if (Control.WidgetKind() == TWidgetKind::Edit) {
+    Native.resize(Utf16PrefixLength(Native, TEdit::MaxLength));
+  }
+  return Native;
+}
+
 void HandleException(TControl* Sender) noexcept {
   if (Application != nullptr) Application->HandleException(Sender);
 }
@@ -79,6 +92,8 @@ void TWin32WidgetSet::AppInit() {
   FState = TState{};
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
+  // The accessibility annotations of the labels are COM's (Win32LiveRegion).
+  FState.ComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   try {
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
@@ -144,6 +159,8 @@ void TWin32WidgetSet::ReleaseResources() {
     UnregisterClassW(MAKEINTATOM(FState.ApplicationClass), FState.Instance);
   }
   FState.ApplicationClass = 0;
+  if (FState.ComInitialized) CoUninitialize();
+  FState.ComInitialized = false;
 }
 
 void TWin32WidgetSet::AppRun() {
@@ -179,8 +196,20 @@ void TWin32WidgetSet::AppTerminate() {
 // Tab, Shift+Tab, Return and the Alt mnemonics of buttons are the dialog
 // manager's keys; IsDialogMessageW gives them to any window with children.
 // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-isdialogmessagew
+//
+// Return (and Enter on the keypad, the same key to Windows) presses the
+// focused button before the dialog manager sees it: the dialog manager
+// presses only the default button, and a form has none.
 void TWin32WidgetSet::Dispatch(MSG& Message) {
   HWND Form = ActiveForm();
+  if (Form != nullptr && Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN) {
+    const TWidgetHandle* Focused = FindHandle(GetFocus());
+    if (Focused != nullptr && Focused->Control->WidgetKind() == TWidgetKind::Button &&
+        IsChild(Form, Focused->Window)) {
+      Focused->Control->Click();
+      return;
+    }
+  }
   if (Form != nullptr && IsDialogMessageW(Form, &Message)) return;
   TranslateMessage(&Message);
   DispatchMessageW(&Message);
@@ -231,12 +260,14 @@ TWidgetHandle* TWin32WidgetSet::CreateHandle(TControl& Control) {
       break;
     case TWidgetKind::Edit:
       Handle->Window = CreateChild(Control, WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-      // An edit takes 32767 characters by default; a TEdit has no limit.
-      SendMessageW(Handle->Window, EM_SETLIMITTEXT, 0, 0);
+      // What typing and pasting may bring (also the system's default).
+      SendMessageW(Handle->Window, EM_SETLIMITTEXT, TEdit::MaxLength, 0);
       break;
     case TWidgetKind::Label:
       // SS_NOPREFIX: a label shows an ampersand as it is.
       Handle->Window = CreateChild(Control, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
+      // Where there is no annotation service it is a plain label.
+      Win32LiveRegion::Mark(Handle->Window);
       break;
     case TWidgetKind::Form:
       break;
@@ -257,7 +288,7 @@ HWND TWin32WidgetSet::CreateChild(TControl& Control, const wchar_t* ClassName, D
   }
   // WS_TABSTOP is SetTabOrder's to give.
   HWND Window =
-      CreateWindowExW(ExStyle, ClassName, Wide(Utf8ToUtf16(Control.Text())),
+      CreateWindowExW(ExStyle, ClassName, Wide(NativeText(Control, Control.Text())),
                       WS_CHILD | WS_VISIBLE | Style, Control.Left(), Control.Top(), Control.Width(),
                       Control.Height(), Control.Parent()->Handle()->Window,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)),
@@ -284,7 +315,15 @@ void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top
 }
 
 void TWin32WidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
-  SetWindowTextW(Handle->Window, Wide(Utf8ToUtf16(Text)));
+  const std::u16string Native = NativeText(*Handle->Control, Text);
+  if (Handle->Control->WidgetKind() != TWidgetKind::Label) {
+    SetWindowTextW(Handle->Window, Wide(Native));
+    return;
+  }
+  // A label set to the text it shows is not announced again.
+  if (Utf8ToUtf16(GetText(Handle)) == Native) return;
+  SetWindowTextW(Handle->Window, Wide(Native));
+  Win32LiveRegion::Changed(Handle->Window);
 }
 
 std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
@@ -400,25 +439,42 @@ bool TWin32WidgetSet::FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WPar
     case WM_CLOSE:
       static_cast<TForm*>(Form.Control)->Close();
       return true;
+    // As a dialog does: the control that had the focus when the form was
+    // deactivated or minimised gets it back when the form gets the focus,
+    // which DefWindowProcW gives it on activation, and on being restored.
     case WM_ACTIVATE:
-      // As a dialog does: the control that had the focus gets it back.
-      if (LOWORD(WParam) == WA_INACTIVE) {
-        HWND Focus = GetFocus();
-        if (Focus != nullptr && IsChild(Form.Window, Focus)) Form.SavedFocus = Focus;
-        return false;
-      }
-      if (Form.SavedFocus != nullptr && !HIWORD(WParam) && IsWindow(Form.SavedFocus) &&
-          IsChild(Form.Window, Form.SavedFocus)) {
-        SetFocus(Form.SavedFocus);
-        return true;
+      if (LOWORD(WParam) == WA_INACTIVE) SaveFocus(Form);
+      return false;
+    case WM_SIZE:
+      if (WParam == SIZE_MINIMIZED) {
+        SaveFocus(Form);
+      } else if (GetActiveWindow() == Form.Window &&
+                 (GetFocus() == nullptr || GetFocus() == Form.Window)) {
+        RestoreFocus(Form);
       }
       return false;
+    case WM_SETFOCUS:
+      RestoreFocus(Form);
+      return true;
     case WM_SETTINGCHANGE:
       SettingChanged(LParam);
       return false;
     default:
       return false;
   }
+}
+
+void TWin32WidgetSet::SaveFocus(TWidgetHandle& Form) {
+  HWND Focus = GetFocus();
+  if (Focus != nullptr && IsChild(Form.Window, Focus)) Form.SavedFocus = Focus;
+}
+
+void TWin32WidgetSet::RestoreFocus(TWidgetHandle& Form) {
+  HWND Target = Form.SavedFocus;
+  if (Target == nullptr || !IsWindow(Target) || !IsChild(Form.Window, Target)) {
+    Target = GetNextDlgTabItem(Form.Window, nullptr, FALSE);
+  }
+  if (Target != nullptr) SetFocus(Target);
 }
 
 LRESULT CALLBACK TWin32WidgetSet::ApplicationProc(HWND Window, UINT Message, WPARAM WParam,

@@ -44,6 +44,10 @@ class TWin32WidgetSet final : public TWidgetSet {
   bool FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
   HWND CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style, DWORD ExStyle);
   void Dispatch(MSG& Message);
+  // The form's child that has the focus, kept in the form's handle.
+  void SaveFocus(TWidgetHandle& Form);
+  // Focuses the kept child, or the first in the tab order.
+  void RestoreFocus(TWidgetHandle& Form);
   HWND ActiveForm() const;
   void ReleaseResources();
 
@@ -54,6 +58,7 @@ class TWin32WidgetSet final : public TWidgetSet {
     HWND ApplicationWindow = nullptr;
     HFONT Font = nullptr;
     bool Terminated = false;
+    bool ComInitialized = false;
     WORD NextControlId = 0;
     std::unordered_map<HWND, TWidgetHandle*> Handles;
   };
