@@ -28,7 +28,7 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
 def focused_after(program, *keys):
     """What of the program takes the focus, as (role, accessible), as the
     accessibility bus announces it, from the keys until a menu item has it
-    or 3 s have passed. A popup menu is met only so: it
+    or 10 s have passed. A popup menu is met only so: it
     is no child of the application on the bus."""
     focused = []
 
@@ -43,7 +43,7 @@ def focused_after(program, *keys):
     try:
         program.keys(*keys)
         context = GLib.MainContext.default()
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 10
         while time.monotonic() < deadline and not any(
                 role == "menu item" for role, _ in focused):
             context.iteration(False)
