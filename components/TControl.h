@@ -4,13 +4,15 @@
 #include <string>
 
 #include "TComponent.h"
+#include "TScale.h"
 #include "TWidgetSet.h"
 
 class TWinControl;
 
 // A component with a place on the screen and a native widget, which is made
 // when it is first needed (the form is shown) and kept in step with the
-// properties from then on.
+// properties from then on. Left, Top, Width and Height are the definition's
+// pixels; the widget set gets them scaled by the form's Scale().
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
@@ -32,6 +34,11 @@ class TControl : public TComponent {
   void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  // The scale of the form the control is on (none: the design's own).
+  virtual TScale Scale() const;
+  // Gives the widget the bounds at the current scale and fits it to its
+  // text again, as after a change of scale or font.
+  virtual void ScaleChanged();
 
   // Caption and Text are one value under two names, as the control kinds
   // call it; for an edit it is what the user has typed.
@@ -56,6 +63,8 @@ class TControl : public TComponent {
 
  protected:
   virtual void CreateHandle();
+  // Gives the native widget the bounds, scaled.
+  virtual void UpdateBounds();
   // Fits the control to its text where AutoSize asks for it.
   void AdjustSize();
 
