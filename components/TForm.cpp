@@ -104,6 +104,8 @@ void TForm::Place(int32_t ALeft, int32_t ATop) {
 
 void TForm::ScaleChanged() {
   if (!HandleAllocated()) return;
+  // The minimum first: the toolkit keeps a window from shrinking below it.
+  UpdateMinClientSize();
   WidgetSet().SetClientSize(Handle(), FScale.ApplySpan(0, ClientWidth()),
                             FScale.ApplySpan(0, ClientHeight()));
   {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -167,6 +168,16 @@ TRect NativeBounds(TControl& Control) {
   if (Widget->isWindow()) return FrameOnScreen(Widget);
   const QRect Rect = Widget->geometry();
   return {Rect.x(), Rect.y(), Rect.width(), Rect.height()};
+}
+
+int32_t TextWidth(TControl& Control) {
+  QWidget* Widget = WidgetOf(Control);
+  return QFontMetrics(Widget->font()).horizontalAdvance(ToQString(DisplayedText(Control)));
+}
+
+TSize MinClientSize(TForm& Form) {
+  const QSize Min = WidgetOf(Form)->minimumSize();
+  return {Min.width(), Min.height()};
 }
 
 TControl* FocusedControl(TForm& Form) {

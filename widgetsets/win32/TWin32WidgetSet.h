@@ -59,6 +59,7 @@ class TWin32WidgetSet final : public TWidgetSet {
   // Gives the form and its controls what its DPI needs: the font, the icons.
   void ApplyDpi(TWidgetHandle& Form, UINT Dpi);
   HFONT FontFor(HWND Window);
+  static TMargins FrameMarginsOf(const TWidgetHandle& Form);
   RECT FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top, int32_t Width,
                 int32_t Height) const;
   HWND CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style, DWORD ExStyle);

@@ -108,6 +108,19 @@ std::optional<LOGFONTW> MessageFont(UINT Dpi) {
   return Metrics.lfMessageFont;
 }
 
+std::optional<LOGFONTW> StoredMessageFont(UINT Dpi) {
+  LOGFONTW Font{};
+  DWORD Size = sizeof(Font);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop\\WindowMetrics", L"MessageFont",
+                   RRF_RT_REG_BINARY, nullptr, &Font, &Size) != ERROR_SUCCESS ||
+      Size != sizeof(Font) || Font.lfHeight == 0) {
+    return std::nullopt;
+  }
+  Font.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  Font.lfHeight = MulDiv(Font.lfHeight, static_cast<int>(Dpi), 96);
+  return Font;
+}
+
 int SystemMetric(int Index, UINT Dpi) {
   static const auto ForDpi = Find<TGetSystemMetricsForDpi>(User32(), "GetSystemMetricsForDpi");
   if (ForDpi != nullptr) return ForDpi(Index, Dpi);

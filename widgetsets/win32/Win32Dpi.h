@@ -24,6 +24,11 @@ UINT ForWindow(HWND Window);
 // (GetLastError says why).
 std::optional<LOGFONTW> MessageFont(UINT Dpi);
 
+// The message font where the control panel keeps it (at 96 DPI), when it
+// is there. Wine 8 keeps the system's metrics for the life of a process, so
+// a running one sees another process's change only here.
+std::optional<LOGFONTW> StoredMessageFont(UINT Dpi);
+
 // GetSystemMetrics(Index) at Dpi.
 int SystemMetric(int Index, UINT Dpi);
 

@@ -7,7 +7,9 @@
 #include "Win32Dpi.h"
 
 TWin32FontCache::TWin32FontCache(TWin32FontCache&& Other) noexcept
-    : FFonts(std::move(Other.FFonts)), FRetired(std::move(Other.FRetired)) {
+    : FFonts(std::move(Other.FFonts)),
+      FRetired(std::move(Other.FRetired)),
+      FStored(Other.FStored) {
   Other.FFonts.clear();
   Other.FRetired.clear();
 }
@@ -17,6 +19,7 @@ TWin32FontCache& TWin32FontCache::operator=(TWin32FontCache&& Other) noexcept {
   Release();
   FFonts = std::move(Other.FFonts);
   FRetired = std::move(Other.FRetired);
+  FStored = Other.FStored;
   Other.FFonts.clear();
   Other.FRetired.clear();
   return *this;
@@ -24,7 +27,9 @@ TWin32FontCache& TWin32FontCache::operator=(TWin32FontCache&& Other) noexcept {
 
 HFONT TWin32FontCache::ForDpi(UINT Dpi) {
   if (const auto Found = FFonts.find(Dpi); Found != FFonts.end()) return Found->second;
-  const std::optional<LOGFONTW> Font = Win32Dpi::MessageFont(Dpi);
+  std::optional<LOGFONTW> Font;
+  if (FStored) Font = Win32Dpi::StoredMessageFont(Dpi);
+  if (!Font) Font = Win32Dpi::MessageFont(Dpi);
   if (!Font) {
     throw Exception("the system's message font is unknown (error " +
                     std::to_string(GetLastError()) + ")");
@@ -43,6 +48,7 @@ HFONT TWin32FontCache::ForDpi(UINT Dpi) {
 void TWin32FontCache::Refresh() {
   for (const auto& [Dpi, Font] : FFonts) FRetired.push_back(Font);
   FFonts.clear();
+  FStored = true;
 }
 
 void TWin32FontCache::Release() {

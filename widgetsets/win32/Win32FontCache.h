@@ -20,12 +20,13 @@ class TWin32FontCache {
   // The font at Dpi; throws Exception when the system gives none.
   HFONT ForDpi(UINT Dpi);
   // The user has chosen another message font: later calls make the new
-  // one. The fonts made so far stay valid for the controls that still have
-  // them, until Release.
+  // one, as the control panel has stored it. The fonts made so far stay
+  // valid for the controls that still have them, until Release.
   void Refresh();
   void Release();
 
  private:
   std::map<UINT, HFONT> FFonts;
   std::vector<HFONT> FRetired;
+  bool FStored = false;
 };

@@ -18,13 +18,26 @@ void ReplaceIcon(HWND Window, WPARAM Kind, HICON& Kept, HICON New) {
 
 }  // namespace
 
-// The frame at Left, Top that gives the form the client size Width x Height.
+// The frame at Left, Top that gives the form the client size Width x Height:
+// the window's own frame once it has one, which is what Windows draws at its
+// DPI, else the frame the style has at the form's DPI.
 RECT TWin32WidgetSet::FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top,
                                int32_t Width, int32_t Height) const {
-  RECT Around = Win32Dpi::FrameAround({Left, Top, Left + Width, Top + Height}, FormStyle,
-                                      FormExStyle, Form.Dpi);
-  OffsetRect(&Around, Left - Around.left, Top - Around.top);
-  return Around;
+  const TMargins Margins = FrameMarginsOf(Form);
+  return {Left, Top, Left + Margins.Left + Width + Margins.Right,
+          Top + Margins.Top + Height + Margins.Bottom};
+}
+
+TMargins TWin32WidgetSet::FrameMarginsOf(const TWidgetHandle& Form) {
+  RECT Frame{}, Client{};
+  POINT Origin{0, 0};
+  if (Form.Window != nullptr && !IsIconic(Form.Window) && GetWindowRect(Form.Window, &Frame) &&
+      GetClientRect(Form.Window, &Client) && ClientToScreen(Form.Window, &Origin)) {
+    return {Origin.x - Frame.left, Origin.y - Frame.top, Frame.right - Origin.x - Client.right,
+            Frame.bottom - Origin.y - Client.bottom};
+  }
+  const RECT Around = Win32Dpi::FrameAround({0, 0, 0, 0}, FormStyle, FormExStyle, Form.Dpi);
+  return {-Around.left, -Around.top, Around.right, Around.bottom};
 }
 
 HFONT TWin32WidgetSet::FontFor(HWND Window) {
@@ -108,9 +121,7 @@ TDisplayMetrics TWin32WidgetSet::DisplayMetrics(TWidgetHandle* Form) {
 }
 
 TMargins TWin32WidgetSet::FrameMargins(TWidgetHandle* Form) {
-  if (Form == nullptr) return {};
-  const RECT Around = Win32Dpi::FrameAround({0, 0, 0, 0}, FormStyle, FormExStyle, Form->Dpi);
-  return {-Around.left, -Around.top, Around.right, Around.bottom};
+  return Form != nullptr ? FrameMarginsOf(*Form) : TMargins{};
 }
 
 void TWin32WidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
