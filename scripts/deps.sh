@@ -6,11 +6,13 @@ QZV_PKGS_LINUX=(
 )
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-  googletest wine wine32:i386
+  fonts-wine googletest wine wine32:i386
 )
+# qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
+# sets Xft.dpi, openbox is the window manager of the small-screen test.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales
-  python3-pyatspi x11-utils xauth xdotool xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales openbox
+  python3-pyatspi qt6-gtk-platformtheme x11-utils x11-xserver-utils xauth xdotool xvfb
 )
 # cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
 QZV_PKGS_PACKAGE=(
