@@ -286,9 +286,10 @@ std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
 }
 
 TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
+  const HFONT Font = FontFor(Handle->Window);
   HDC Context = GetDC(Handle->Window);
   if (Context == nullptr) throw Exception(LastErrorText("GetDC"));
-  HGDIOBJ Previous = SelectObject(Context, FontFor(Handle->Window));
+  HGDIOBJ Previous = SelectObject(Context, Font);
   TEXTMETRICW Metrics{};
   bool Measured = GetTextMetricsW(Context, &Metrics);
   // A static control breaks its text into lines at each line feed; an empty
