@@ -8,6 +8,7 @@ namespace {
 // PROCESS_PER_MONITOR_DPI_AWARE, which Vista's headers lack.
 // https://learn.microsoft.com/windows/win32/hidpi/dpi-awareness-context
 const HANDLE PerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+const HANDLE PerMonitorAware = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
 constexpr int ProcessPerMonitorDpiAware = 2;
 constexpr int MonitorEffectiveDpi = 0;
 
@@ -63,6 +64,9 @@ void MakeProcessAware() {
                                                             "SetProcessDpiAwarenessContext")) {
     // Access denied: the awareness is set already, as the first call set it.
     if (Set(PerMonitorAwareV2) || GetLastError() == ERROR_ACCESS_DENIED) return;
+    // Where version 2 is unknown (Wine 8), version 1 through the same call
+    // spares loading shcore.dll for it.
+    if (Set(PerMonitorAware) || GetLastError() == ERROR_ACCESS_DENIED) return;
   }
   if (const auto Set = Find<TSetProcessDpiAwareness>(Shcore(), "SetProcessDpiAwareness")) {
     const HRESULT Result = Set(ProcessPerMonitorDpiAware);
