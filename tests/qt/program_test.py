@@ -20,12 +20,16 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
 
 
 def gtk_font(font):
-    """The desktop font as GNOME's settings give it to Qt's GTK theme."""
-    home = tempfile.mkdtemp()
-    os.makedirs(os.path.join(home, "gtk-3.0"))
-    with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
-        f.write("[Settings]\ngtk-font-name=%s\n" % font)
-    return {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": home}
+    """The desktop font as GNOME's settings give it to Qt's GTK theme: the
+    environment, given the test, which removes the settings' folder after."""
+    def environment(test):
+        home = tempfile.TemporaryDirectory()
+        test.addCleanup(home.cleanup)
+        os.makedirs(os.path.join(home.name, "gtk-3.0"))
+        with open(os.path.join(home.name, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-font-name=%s\n" % font)
+        return {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": home.name}
+    return environment
 
 
 # Each desktop setting, the X resources it needs, Qt's device pixel ratio
@@ -109,6 +113,8 @@ class ProgramTest(unittest.TestCase):
                 subprocess.run(["xrdb", "-load", "/dev/null"], check=True)
                 if resources:
                     subprocess.run(["xrdb", "-merge"], input=resources, text=True, check=True)
+                if callable(environment):
+                    environment = environment(self)
                 program = self.start(LC_ALL="C.UTF-8", **environment)
                 window = rect(program.window)
                 self.assertAlmostEqual(window[2], width, delta=2)
