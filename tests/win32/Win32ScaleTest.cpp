@@ -55,8 +55,13 @@ LOGFONTW FontOf(HWND Window) {
   return Font;
 }
 
+// The width of the icon the window shows: its own, else its class's.
 int IconWidth(HWND Window, WPARAM Kind) {
   auto* Icon = reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, Kind, 0));
+  if (Icon == nullptr) {
+    Icon = reinterpret_cast<HICON>(
+        GetClassLongPtrW(Window, Kind == ICON_SMALL ? GCLP_HICONSM : GCLP_HICON));
+  }
   ICONINFO Info{};
   if (Icon == nullptr || !GetIconInfo(Icon, &Info)) return 0;
   BITMAP Bitmap{};

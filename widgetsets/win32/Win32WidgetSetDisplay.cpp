@@ -56,7 +56,9 @@ void TWin32WidgetSet::ApplyDpi(TWidgetHandle& Form, UINT Dpi) {
     }
   }
   // The program's icon (QZV417/resources/QZV417.rc) at this DPI's sizes for
-  // the caption and the taskbar; without one, the class's stays.
+  // the caption and the taskbar. The window class has it at the system DPI's
+  // already, and an executable without one keeps the class's.
+  if (Dpi == Win32Dpi::ForWindow(nullptr) && Form.SmallIcon == nullptr) return;
   ReplaceIcon(Form.Window, ICON_SMALL, Form.SmallIcon,
               Win32Dpi::LoadIconAt(FState.Instance, L"MAINICON", SM_CXSMICON, Dpi));
   ReplaceIcon(Form.Window, ICON_BIG, Form.BigIcon,
