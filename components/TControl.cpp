@@ -41,7 +41,22 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
-  if (FHandle != nullptr) WidgetSet().SetBounds(FHandle, FLeft, FTop, FWidth, FHeight);
+  if (FHandle != nullptr) UpdateBounds();
+}
+
+TScale TControl::Scale() const { return FParent != nullptr ? FParent->Scale() : TScale(); }
+
+void TControl::UpdateBounds() {
+  const TScale S = Scale();
+  WidgetSet().SetBounds(FHandle, S.Apply(FLeft), S.Apply(FTop), S.ApplySpan(FLeft, FWidth),
+                        S.ApplySpan(FTop, FHeight));
+  if (FParent != nullptr) FParent->ControlBoundsChanged();
+}
+
+void TControl::ScaleChanged() {
+  if (FHandle == nullptr) return;
+  UpdateBounds();
+  AdjustSize();
 }
 
 std::string TControl::Text() const {
@@ -80,6 +95,7 @@ void TControl::HandleNeeded() {
 
 void TControl::CreateHandle() {
   FHandle = WidgetSet().CreateHandle(*this);
+  UpdateBounds();
   AdjustSize();
 }
 
@@ -93,6 +109,9 @@ void TControl::DestroyHandle() {
 
 void TControl::AdjustSize() {
   if (!FAutoSize || FHandle == nullptr) return;
+  // The extent is in device pixels; the width kept is the least whose
+  // scaled span holds it, so that the text is never cut.
   const TSize Size = WidgetSet().TextExtent(FHandle, FText);
-  SetBounds(FLeft, FTop, Size.Width, Size.Height);
+  const TScale S = Scale();
+  SetBounds(FLeft, FTop, S.DesignSpan(FLeft, Size.Width), S.DesignSpan(FTop, Size.Height));
 }

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "TComponent.h"
+#include "TScale.h"
 #include "TWidgetSet.h"
 
 class TWinControl;
 
 // A component with a place on the screen and a native widget, which is made
 // when it is first needed (the form is shown) and kept in step with the
-// properties from then on.
+// properties from then on. Left, Top, Width and Height are the definition's
+// pixels; the widget set gets them scaled by the form's Scale().
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
@@ -34,6 +36,11 @@ class TControl : public TComponent {
   // The largest position or size a stored definition may give: X11 keeps
   // them in 16 bits, and so do Win32's WM_MOVE and WM_SIZE.
   static constexpr int32_t MaxCoordinate = 32767;
+  // The scale of the form the control is on (none: the design's own).
+  virtual TScale Scale() const;
+  // Gives the widget the bounds at the current scale and fits it to its
+  // text again, as after a change of scale or font.
+  virtual void ScaleChanged();
 
   // Caption and Text are one value under two names, as the control kinds
   // call it; for an edit it is what the user has typed.
@@ -58,6 +65,8 @@ class TControl : public TComponent {
 
  protected:
   virtual void CreateHandle();
+  // Gives the native widget the bounds, scaled.
+  virtual void UpdateBounds();
   // Fits the control to its text where AutoSize asks for it.
   void AdjustSize();
 

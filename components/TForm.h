@@ -46,8 +46,40 @@ class TForm : public TWinControl {
   // Alt+F4.
   void Close() noexcept;
 
+  // The scale of the form's geometry on the display it is on, from the
+  // widget set's metrics when its window is made and when they change.
+  TScale Scale() const override { return FScale; }
+  // The widget set reports that the form's display or the user's default
+  // font has changed (a move to another monitor, new text size): the form
+  // takes the new scale, keeps its frame where it stands and lays out its
+  // controls again.
+  void DisplayChanged() noexcept;
+  // The widget set reports that the window system has framed the window
+  // since it was placed (a window manager's decoration): once, the form
+  // moves it back wholly onto the screen if the frame made it stick out.
+  void FrameChanged() noexcept;
+  void ScaleChanged() override;
+
+ protected:
+  void CreateHandle() override;
+  void UpdateBounds() override;
+  void ControlBoundsChanged() override;
+
  private:
+  // The client size that shows every control whole: the controls' extent
+  // with the margin of the nearest to the top left corner.
+  TSize MinClientSize() const;
+  void UpdateMinClientSize();
+  // Puts the frame at Left, Top (device pixels), or as near as keeps it
+  // wholly on the work area.
+  void Place(int32_t Left, int32_t Top);
+
   std::string FLCLVersion;
   TNotifyEvent FOnCreate;
   bool FVisible = false;
+  TScale FScale;
+  bool FLayingOut = false;
+  // Where Place last put the frame, and whether the frame was known then.
+  int32_t FPlacedLeft = 0, FPlacedTop = 0;
+  bool FFramed = false;
 };

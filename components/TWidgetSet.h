@@ -17,6 +17,33 @@ struct TSize {
   int32_t Height = 0;
 };
 
+// A rectangle on the screen or in a client area, in device pixels.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// The widths of a window's frame on each side of its client area.
+struct TMargins {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+// What the scale of a form depends on, in the pixels the widget set takes.
+struct TDisplayMetrics {
+  // Pixels per inch: 96 where the toolkit scales its pixels itself.
+  int32_t Dpi = 96;
+  // The em of the user's default font, in those pixels.
+  double FontPixels = 12;
+  // The part of the screen that windows may cover (not the taskbar's).
+  TRect WorkArea;
+};
+
 enum class TWidgetKind { Form, Button, Edit, Label };
 
 // What the component layer needs of a native toolkit. The layer owns every
@@ -61,6 +88,17 @@ class TWidgetSet {
   // order.
   virtual void ShowForm(TForm& Form) = 0;
   virtual void HideForm(TForm& Form) = 0;
+
+  // The display a form is on; for no form, the one where a new one opens.
+  // A form learns of a change through TForm::DisplayChanged().
+  virtual TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) = 0;
+  // The frame around a form's client area; zero while the window system has
+  // not framed it yet, and then TForm::FrameChanged() follows.
+  virtual TMargins FrameMargins(TWidgetHandle* Form) = 0;
+  // Resizes a form's client area where its frame stands.
+  virtual void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) = 0;
+  // The smallest client area the user can size a form to.
+  virtual void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) = 0;
 };
 
 // The widget set the program is linked with.

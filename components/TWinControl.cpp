@@ -57,6 +57,11 @@ void TWinControl::DestroyHandle() {
   TControl::DestroyHandle();
 }
 
+void TWinControl::ScaleChanged() {
+  TControl::ScaleChanged();
+  for (TControl* Control : FControls) Control->ScaleChanged();
+}
+
 void TWinControl::InsertControl(TControl* Control) { FControls.push_back(Control); }
 
 void TWinControl::RemoveControl(TControl* Control) { std::erase(FControls, Control); }

@@ -26,9 +26,12 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> TabList() const;
 
   void DestroyHandle() override;
+  void ScaleChanged() override;
 
  protected:
   void CreateHandle() override;
+  // A child's native bounds have changed.
+  virtual void ControlBoundsChanged() {}
 
  private:
   friend class TControl;

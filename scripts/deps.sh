@@ -8,14 +8,16 @@ QZV_PKGS_LINUX=(
 )
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-  googletest wine wine32:i386
-  fonts-wine
+  fonts-wine googletest wine wine32:i386
 )
 # orca: the screen reader of tests/install/screen-reader; xclip fills the
 # clipboard for a paste; qt6-translations-l10n has Qt's German texts.
+# qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
+# sets Xft.dpi, openbox is the window manager of the small-screen test.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales orca
-  python3-pyatspi qt6-translations-l10n weston x11-utils xauth xclip xdotool xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales openbox orca
+  python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
+  x11-xserver-utils xauth xclip xdotool xvfb
 )
 # cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
 QZV_PKGS_PACKAGE=(

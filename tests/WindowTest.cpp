@@ -19,16 +19,12 @@
 // The program's window and the component layer on the real widget set, seen
 // and driven through the native widgets only.
 
-namespace NativeInput {
 // For failure messages: gtest would print the bytes.
 void PrintTo(const TRect& R, std::ostream* Out) {
   *Out << R.Left << "," << R.Top << " " << R.Width << "x" << R.Height;
 }
-}  // namespace NativeInput
 
 namespace {
-
-using NativeInput::TRect;
 
 class TApplicationEnvironment : public testing::Environment {
  public:
@@ -118,6 +114,20 @@ TEST_F(ProgramWindow, PlacesEachControlWhereTheDefinitionSays) {
   EXPECT_EQ(NativeInput::NativeBounds(*W->laAnsText).Top, 112);
   EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Left, 80);
   EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Top, 112);
+}
+
+TEST_F(ProgramWindow, CannotBeSizedSmallerThanItsControlsNeed) {
+  NativeInput::Click(*W->buDoIt);
+  ASSERT_TRUE(WaitUntil([&] { return NativeInput::DisplayedText(*W->laAns) == Answer(); }));
+  const TSize Min = NativeInput::MinClientSize(*W);
+  for (TControl* C : {static_cast<TControl*>(W->buQuit), static_cast<TControl*>(W->buDoIt),
+                      static_cast<TControl*>(W->Edit6), static_cast<TControl*>(W->laAns)}) {
+    const TRect R = NativeInput::NativeBounds(*C);
+    EXPECT_GE(Min.Width, R.Left + R.Width) << C->Name() << " would be cut";
+    EXPECT_GE(Min.Height, R.Top + R.Height) << C->Name() << " would be cut";
+  }
+  EXPECT_LE(Min.Width, 265);
+  EXPECT_LE(Min.Height, 140);
 }
 
 TEST_F(ProgramWindow, DoItShowsTheAnswerAndPressingAgainKeepsIt) {

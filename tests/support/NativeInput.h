@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "TWidgetSet.h"
+
 class TControl;
 class TForm;
 
@@ -13,10 +15,7 @@ class TForm;
 // own input and query functions, so the tests run unchanged on both.
 namespace NativeInput {
 
-struct TRect {
-  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  bool operator==(const TRect&) const = default;
-};
+using TRect = ::TRect;
 
 // Lets the toolkit handle everything that is waiting (paints, layout, posted
 // input).
@@ -45,6 +44,10 @@ std::string DisplayedText(TControl& Control);
 // The control's rectangle in its parent's client area; for a form, its frame
 // position on the screen and its client size.
 TRect NativeBounds(TControl& Control);
+// The width of the text the control shows, in its native widget's font.
+int32_t TextWidth(TControl& Control);
+// The smallest client area the user can size Form to.
+TSize MinClientSize(TForm& Form);
 // The control of Form whose native widget has the keyboard focus, or null.
 TControl* FocusedControl(TForm& Form);
 // The window caption of a form, as the window system has it.

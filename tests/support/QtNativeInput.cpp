@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -197,6 +198,16 @@ TRect NativeBounds(TControl& Control) {
   if (Widget->isWindow()) return FrameOnScreen(Widget);
   const QRect Rect = Widget->geometry();
   return {Rect.x(), Rect.y(), Rect.width(), Rect.height()};
+}
+
+int32_t TextWidth(TControl& Control) {
+  QWidget* Widget = WidgetOf(Control);
+  return QFontMetrics(Widget->font()).horizontalAdvance(ToQString(DisplayedText(Control)));
+}
+
+TSize MinClientSize(TForm& Form) {
+  const QSize Min = WidgetOf(Form)->minimumSize();
+  return {Min.width(), Min.height()};
 }
 
 TControl* FocusedControl(TForm& Form) {

@@ -207,6 +207,33 @@ TRect NativeBounds(TControl& Control) {
   return {Frame.left, Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top};
 }
 
+int32_t TextWidth(TControl& Control) {
+  HWND Window = WindowOf(Control);
+  const std::u16string Text = Utf8ToUtf16(WindowText(Window));
+  HDC Context = GetDC(Window);
+  HGDIOBJ Previous =
+      SelectObject(Context, reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)));
+  SIZE Size{};
+  GetTextExtentPoint32W(Context, reinterpret_cast<const wchar_t*>(Text.c_str()),
+                        static_cast<int>(Text.size()), &Size);
+  SelectObject(Context, Previous);
+  ReleaseDC(Window, Context);
+  return Size.cx;
+}
+
+// What the window answers when a sizing asks, less its frame.
+TSize MinClientSize(TForm& Form) {
+  HWND Window = WindowOf(Form);
+  MINMAXINFO Info{};
+  SendMessageW(Window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Info));
+  RECT Frame{}, Client{};
+  GetWindowRect(Window, &Frame);
+  GetClientRect(Window, &Client);
+  const LONG FrameWidth = (Frame.right - Frame.left) - Client.right;
+  const LONG FrameHeight = (Frame.bottom - Frame.top) - Client.bottom;
+  return {Info.ptMinTrackSize.x - FrameWidth, Info.ptMinTrackSize.y - FrameHeight};
+}
+
 TControl* FocusedControl(TForm& Form) {
   HWND Focus = GetFocus();
   const TWidgetHandle* Handle = Win32().FindHandle(Focus);

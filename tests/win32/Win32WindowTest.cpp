@@ -6,6 +6,8 @@
 
 #include "Exception.h"
 #include "NativeInput.h"
+#include "OtherProcess.h"
+#include "ProgramWindow.h"
 #include "TApplication.h"
 #include "TFormatSettings.h"
 #include "TWin32WidgetSet.h"
@@ -18,8 +20,6 @@
 namespace {
 
 TWin32WidgetSet& Win32() { return static_cast<TWin32WidgetSet&>(WidgetSet()); }
-
-HWND WindowOf(const TControl& Control) { return Control.Handle()->Window; }
 
 std::wstring ClassOf(HWND Window) {
   wchar_t Name[64] = {};
@@ -40,33 +40,6 @@ LOGFONTW MessageFont() {
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0);
   return Metrics.lfMessageFont;
 }
-
-class ProgramWindow : public testing::Test {
- protected:
-  // Each suite starts and ends the widget set anew.
-  static void SetUpTestSuite() { Application->Initialize(); }
-  static void TearDownTestSuite() { Application->Finalize(); }
-
-  void SetUp() override {
-    RequireDerivedFormResource = true;
-    Application->CreateForm(QZV417f1);
-    W = QZV417f1;
-    W->Show();
-    NativeInput::ProcessEvents();
-  }
-  void TearDown() override {
-    delete QZV417f1;
-    QZV417f1 = nullptr;
-    RequireDerivedFormResource = false;
-  }
-
-  std::vector<TControl*> Controls() const {
-    return {W->buQuit, W->buDoIt, W->Edit1, W->Edit2,     W->Edit3,
-            W->Edit4,  W->Edit5,  W->Edit6, W->laAnsText, W->laAns};
-  }
-
-  TQZV417f1* W = nullptr;
-};
 
 struct TNativeKind {
   TWidgetKind Kind;
@@ -129,17 +102,8 @@ TEST_F(ProgramWindow, TheApplicationWindowIsHiddenAndCarriesTheTitle) {
 
 TEST_F(ProgramWindow, TheAnswerLabelIsAsWideAsItsTextInItsFont) {
   NativeInput::Click(*W->buDoIt);
-  HWND Label = WindowOf(*W->laAns);
-  const std::wstring Text = TextOf(Label);
-  ASSERT_FALSE(Text.empty());
-  HDC Context = GetDC(Label);
-  HGDIOBJ Previous =
-      SelectObject(Context, reinterpret_cast<HFONT>(SendMessageW(Label, WM_GETFONT, 0, 0)));
-  SIZE Size{};
-  GetTextExtentPoint32W(Context, Text.c_str(), static_cast<int>(Text.size()), &Size);
-  SelectObject(Context, Previous);
-  ReleaseDC(Label, Context);
-  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Width, Size.cx);
+  ASSERT_FALSE(TextOf(WindowOf(*W->laAns)).empty());
+  EXPECT_EQ(NativeInput::NativeBounds(*W->laAns).Width, NativeInput::TextWidth(*W->laAns));
 }
 
 TEST_F(ProgramWindow, FocusComesBackAfterAnErrorMessage) {
@@ -220,10 +184,16 @@ class RegionalChange : public ProgramWindow, public testing::WithParamInterface<
   }
 
   // Sets the separator and announces it as the control panel does, to the
-  // window the test names.
+  // window the test names, or from another process to every window.
   void Change(const wchar_t* Separator) {
-    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Separator));
     const std::string To = GetParam();
+    if (To == "AnotherProcess") {
+      ASSERT_EQ(RunOtherProcess(BesideThisProgram(L"change_setting.exe") + L" decimal " +
+                                Separator),
+                0);
+      return;
+    }
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Separator));
     const LPARAM Announced = reinterpret_cast<LPARAM>(L"intl");
     if (To == "Broadcast") {
       DWORD_PTR Result = 0;
@@ -254,9 +224,40 @@ TEST_P(RegionalChange, TheNextDoItShowsTheNewDecimalSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Announced, RegionalChange,
-                         testing::Values("Form", "ApplicationWindow", "Broadcast"),
+                         testing::Values("Form", "ApplicationWindow", "Broadcast",
+                                         "AnotherProcess"),
                          [](const testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param);
                          });
+
+// "Make text bigger", as the control panel makes it: another process sets a
+// new message font and announces it. The running window takes the font and
+// grows with it, and goes back when it is undone.
+TEST_F(ProgramWindow, FollowsANewMessageFontChosenWhileItRuns) {
+  const LONG Before = MessageFont().lfHeight;
+  const auto SetFont = [&](LONG Height) {
+    return RunOtherProcess(BesideThisProgram(L"change_setting.exe") + L" messagefont " +
+                           std::to_wstring(Height));
+  };
+  const auto FontHeight = [&] {
+    LOGFONTW Font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(WindowOf(*W->buDoIt), WM_GETFONT, 0, 0)),
+               sizeof(Font), &Font);
+    return Font.lfHeight;
+  };
+  ASSERT_EQ(SetFont(-18), 0);
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(FontHeight(), -18);
+  EXPECT_EQ(NativeInput::NativeBounds(*W).Width, 398) << "265 at 1.5 times";
+  EXPECT_EQ(NativeInput::NativeBounds(*W).Height, 210);
+  // 160, 24, 75, 25 at 1.5 times, each edge rounded.
+  EXPECT_EQ(NativeInput::NativeBounds(*W->buDoIt), (TRect{240, 36, 113, 38}));
+  EXPECT_GE(NativeInput::NativeBounds(*W->laAns).Width, NativeInput::TextWidth(*W->laAns));
+  ASSERT_EQ(SetFont(Before), 0);
+  NativeInput::ProcessEvents();
+  EXPECT_EQ(FontHeight(), Before);
+  EXPECT_EQ(NativeInput::NativeBounds(*W->buDoIt), (TRect{160, 24, 75, 25}));
+  EXPECT_EQ(NativeInput::NativeBounds(*W).Width, 265);
+}
 
 }  // namespace

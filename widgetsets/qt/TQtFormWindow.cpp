@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QMoveEvent>
 
 #include "TForm.h"
 
@@ -30,4 +31,24 @@ void TQtFormWindow::closeEvent(QCloseEvent* Event) {
   // Ignored: the form hides the window itself, or keeps it, as it decides.
   Event->ignore();
   FForm.Close();
+}
+
+// A window manager frames the window after it is mapped and moves the
+// client area into the frame: Qt knows the frame from then on.
+void TQtFormWindow::moveEvent(QMoveEvent* Event) {
+  QWidget::moveEvent(Event);
+  const QRect Frame = frameGeometry();
+  const QRect Client = geometry();
+  const QMargins Margins(Client.left() - Frame.left(), Client.top() - Frame.top(),
+                         Frame.right() - Client.right(), Frame.bottom() - Client.bottom());
+  if (Margins == FFrame) return;
+  FFrame = Margins;
+  FForm.FrameChanged();
+}
+
+// The desktop's font changed (the GTK theme's, say): every widget takes the
+// new application font, and the form scales to it.
+void TQtFormWindow::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() == QEvent::FontChange) FForm.DisplayChanged();
 }

@@ -33,6 +33,12 @@ class TQtWidgetSet final : public TWidgetSet {
   void ShowForm(TForm& Form) override;
   void HideForm(TForm& Form) override;
 
+  // TQtWidgetSetDisplay.cpp
+  TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
+  TMargins FrameMargins(TWidgetHandle* Form) override;
+  void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+  void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+
  private:
   // Everything the widget set keeps between calls.
   struct TState {

@@ -15,6 +15,7 @@
 #include "TEdit.h"
 #include "TWinControl.h"
 #include "Utf.h"
+#include "Win32Dpi.h"
 #include "Win32LiveRegion.h"
 
 namespace {
@@ -25,8 +26,6 @@ TWin32WidgetSet& TheWidgetSet = *new TWin32WidgetSet;
 
 constexpr const wchar_t* FormClassName = L"TForm";
 constexpr const wchar_t* ApplicationClassName = L"TApplication";
-constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr DWORD FormExStyle = 0;
 // IsDialogMessageW sends WM_COMMAND with IDOK for Return and IDCANCEL for
 // Escape; control ids from here on never answer to those (IDOK..IDCONTINUE
 // are 1..11).
@@ -52,14 +51,6 @@ std::string LastErrorText(const char* Call) {
   }
   LocalFree(Buffer);
   return Text;
-}
-
-// The frame that gives a form's window the client size the layer asks for.
-RECT FrameFor(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
-  RECT Frame{Left, Top, Left + Width, Top + Height};
-  AdjustWindowRectEx(&Frame, FormStyle, FALSE, FormExStyle);
-  OffsetRect(&Frame, Left - Frame.left, Top - Frame.top);
-  return Frame;
 }
 
 // The control panel announces a change of the regional settings by sending
@@ -90,6 +81,8 @@ TWidgetSet& WidgetSet() { return TheWidgetSet; }
 
 void TWin32WidgetSet::AppInit() {
   FState = TState{};
+  // Before any window: awareness cannot change once the process has one.
+  Win32Dpi::MakeProcessAware();
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
   // The accessibility annotations of the labels are COM's (Win32LiveRegion).
@@ -118,13 +111,8 @@ void TWin32WidgetSet::AppInit() {
     FState.ApplicationClass = RegisterClassExW(&Class);
     if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
 
-    NONCLIENTMETRICSW Metrics{};
-    Metrics.cbSize = sizeof(Metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
-      throw Exception(LastErrorText("SystemParametersInfoW"));
-    }
-    FState.Font = CreateFontIndirectW(&Metrics.lfMessageFont);
-    if (FState.Font == nullptr) throw Exception(LastErrorText("CreateFontIndirectW"));
+    // The message font, made here so that a system without one fails early.
+    FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
 
     // Fails where there is no window system to show windows on.
     FState.ApplicationWindow =
@@ -151,8 +139,7 @@ void TWin32WidgetSet::AppFinalize() {
 void TWin32WidgetSet::ReleaseResources() {
   if (FState.ApplicationWindow != nullptr) DestroyWindow(FState.ApplicationWindow);
   FState.ApplicationWindow = nullptr;
-  if (FState.Font != nullptr) DeleteObject(FState.Font);
-  FState.Font = nullptr;
+  FState.Fonts.Release();
   if (FState.FormClass != 0) UnregisterClassW(MAKEINTATOM(FState.FormClass), FState.Instance);
   FState.FormClass = 0;
   if (FState.ApplicationClass != 0) {
@@ -241,7 +228,9 @@ TWidgetHandle* TWin32WidgetSet::CreateHandle(TControl& Control) {
   if (Control.WidgetKind() == TWidgetKind::Form) {
     auto Handle = std::make_unique<TWidgetHandle>();
     Handle->Control = &Control;
-    const RECT Frame = FrameFor(Control.Left(), Control.Top(), Control.Width(), Control.Height());
+    Handle->Dpi = Win32Dpi::ForWindow(nullptr);
+    const RECT Frame =
+        FrameFor(*Handle, Control.Left(), Control.Top(), Control.Width(), Control.Height());
     // Not owned by the application window: an owned window gets no taskbar
     // button, and the owner is never shown to carry one.
     // FormProc enters the handle in FState.Handles at WM_NCCREATE.
@@ -250,6 +239,7 @@ TWidgetHandle* TWin32WidgetSet::CreateHandle(TControl& Control) {
                                   Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top,
                                   nullptr, nullptr, FState.Instance, Handle.get());
     if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
+    ApplyDpi(*Handle, Win32Dpi::ForWindow(Window));
     return Handle.release();
   }
   auto Handle = std::make_unique<TWidgetHandle>();
@@ -294,7 +284,7 @@ HWND TWin32WidgetSet::CreateChild(TControl& Control, const wchar_t* ClassName, D
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)),
                       FState.Instance, nullptr);
   if (Window == nullptr) throw Exception(LastErrorText("creating a control's window"));
-  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FState.Font), FALSE);
+  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Window)), FALSE);
   return Window;
 }
 
@@ -308,7 +298,7 @@ void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top
                                 int32_t Height) {
   RECT Frame{Left, Top, Left + Width, Top + Height};
   if (Handle->Control->WidgetKind() == TWidgetKind::Form) {
-    Frame = FrameFor(Left, Top, Width, Height);
+    Frame = FrameFor(*Handle, Left, Top, Width, Height);
   }
   SetWindowPos(Handle->Window, nullptr, Frame.left, Frame.top, Frame.right - Frame.left,
                Frame.bottom - Frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -335,9 +325,10 @@ std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
 }
 
 TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
+  const HFONT Font = FontFor(Handle->Window);
   HDC Context = GetDC(Handle->Window);
   if (Context == nullptr) throw Exception(LastErrorText("GetDC"));
-  HGDIOBJ Previous = SelectObject(Context, FState.Font);
+  HGDIOBJ Previous = SelectObject(Context, Font);
   TEXTMETRICW Metrics{};
   bool Measured = GetTextMetricsW(Context, &Metrics);
   // A static control breaks its text into lines at each line feed; an empty
@@ -424,6 +415,7 @@ LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WPa
 }
 
 bool TWin32WidgetSet::FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (DisplayMessage(Form, Message, WParam, LParam)) return true;
   switch (Message) {
     case WM_COMMAND: {
       // Notifications carry the control's window; menus and accelerators,

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "TWidgetHandle.h"
+#include "Win32FontCache.h"
 #include "TWidgetSet.h"
 
 // The widget set on plain Win32: forms are windows of a class of its own,
@@ -31,6 +32,15 @@ class TWin32WidgetSet final : public TWidgetSet {
   void ShowForm(TForm& Form) override;
   void HideForm(TForm& Form) override;
 
+  // Win32WidgetSetDisplay.cpp
+  TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
+  TMargins FrameMargins(TWidgetHandle* Form) override;
+  void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+  void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+
+  static constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  static constexpr DWORD FormExStyle = 0;
+
   // The handle of a window this widget set made, or null for any other.
   TWidgetHandle* FindHandle(HWND Window) const;
   // The application's own window: never shown, its caption is the title.
@@ -42,6 +52,16 @@ class TWin32WidgetSet final : public TWidgetSet {
   // A message for a form; true when handled (the result is 0), false leaves
   // it to DefWindowProcW.
   bool FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
+  // A message about the display or the message font: the DPI changed, a
+  // sizing asks for the minimum size, the metrics changed. True when handled
+  // (the result is 0).
+  bool DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
+  // Gives the form and its controls what its DPI needs: the font, the icons.
+  void ApplyDpi(TWidgetHandle& Form, UINT Dpi);
+  HFONT FontFor(HWND Window);
+  static TMargins FrameMarginsOf(const TWidgetHandle& Form);
+  RECT FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top, int32_t Width,
+                int32_t Height) const;
   HWND CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style, DWORD ExStyle);
   void Dispatch(MSG& Message);
   // The form's child that has the focus, kept in the form's handle.
@@ -56,7 +76,7 @@ class TWin32WidgetSet final : public TWidgetSet {
     ATOM FormClass = 0;
     ATOM ApplicationClass = 0;
     HWND ApplicationWindow = nullptr;
-    HFONT Font = nullptr;
+    TWin32FontCache Fonts;
     bool Terminated = false;
     bool ComInitialized = false;
     WORD NextControlId = 0;

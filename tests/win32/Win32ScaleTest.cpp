@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "NativeInput.h"
+#include "OtherProcess.h"
+#include "ProgramWindow.h"
+#include "TApplication.h"
+#include "TWin32WidgetSet.h"
+#include "qzv417u1.h"
+
+// The program's window at each scale: Wine gives a new process the DPI of
+// LogPixels and the message font the user chose, so each setting runs the
+// window in a process of its own (ScaledWindow, started by DisplaySettings).
+
+namespace {
+
+struct TSetting {
+  const char* Name;
+  DWORD LogPixels;
+  // The message font's lfHeight to set; 0 keeps Wine's (Tahoma 8 at the DPI).
+  LONG FontHeight;
+  // The expected scale, in pixels per inch of the design's 96.
+  int Ppi;
+  // The window moved to a monitor of this DPI, and its scale there.
+  UINT DpiAfter;
+  int PpiAfter;
+};
+
+const TSetting Settings[] = {
+    {"96 DPI", 96, 0, 96, 144, 144},
+    {"120 DPI", 120, 0, 120, 168, 168},
+    {"144 DPI", 144, 0, 144, 192, 192},
+    {"192 DPI", 192, 0, 192, 240, 240},
+    // Windows' "make text bigger" at 150 %: the font's scale is the larger.
+    {"96 DPI, 1.5x message font", 96, -18, 144, 144, 216},
+};
+
+constexpr const wchar_t* DesktopKey = L"Control Panel\\Desktop";
+constexpr const wchar_t* CaseVariable = L"QZV_SCALE_CASE";
+
+int ScreenDpi() {
+  HDC Screen = GetDC(nullptr);
+  const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  return Dpi;
+}
+
+LOGFONTW FontOf(HWND Window) {
+  LOGFONTW Font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)), sizeof(Font), &Font);
+  return Font;
+}
+
+// The width of the icon the window shows: its own, else its class's.
+int IconWidth(HWND Window, WPARAM Kind) {
+  auto* Icon = reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, Kind, 0));
+  if (Icon == nullptr) {
+    Icon = reinterpret_cast<HICON>(
+        GetClassLongPtrW(Window, Kind == ICON_SMALL ? GCLP_HICONSM : GCLP_HICON));
+  }
+  ICONINFO Info{};
+  if (Icon == nullptr || !GetIconInfo(Icon, &Info)) return 0;
+  BITMAP Bitmap{};
+  GetObjectW(Info.hbmColor != nullptr ? Info.hbmColor : Info.hbmMask, sizeof(Bitmap), &Bitmap);
+  if (Info.hbmColor != nullptr) DeleteObject(Info.hbmColor);
+  DeleteObject(Info.hbmMask);
+  return Bitmap.bmWidth;
+}
+
+RECT FrameOf(HWND Window) {
+  RECT Frame{};
+  GetWindowRect(Window, &Frame);
+  return Frame;
+}
+
+// A setting of the user's, put back when the test ends.
+class TSavedLogPixels {
+ public:
+  TSavedLogPixels() {
+    DWORD Size = sizeof(FValue);
+    FHad = RegGetValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
+                        &FValue, &Size) == ERROR_SUCCESS;
+  }
+  ~TSavedLogPixels() {
+    if (FHad) {
+      Set(FValue);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels");
+    }
+  }
+  static bool Set(DWORD Value) {
+    return RegSetKeyValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels", REG_DWORD, &Value,
+                           sizeof(Value)) == ERROR_SUCCESS;
+  }
+
+ private:
+  DWORD FValue = 96;
+  bool FHad = false;
+};
+
+class TSavedMessageFont {
+ public:
+  TSavedMessageFont() {
+    FSaved.cbSize = sizeof(FSaved);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(FSaved), &FSaved, 0);
+  }
+  ~TSavedMessageFont() { Write(FSaved); }
+  bool SetHeight(LONG Height) const {
+    NONCLIENTMETRICSW Changed = FSaved;
+    Changed.lfMessageFont.lfHeight = Height;
+    return Write(Changed);
+  }
+
+ private:
+  static bool Write(NONCLIENTMETRICSW Metrics) {
+    return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(Metrics), &Metrics,
+                                 SPIF_UPDATEINIFILE) != 0;
+  }
+  NONCLIENTMETRICSW FSaved{};
+};
+
+TEST(DisplaySettings, EachGivesTheWindowAtItsScale) {
+  for (size_t I = 0; I < std::size(Settings); ++I) {
+    const TSetting& Setting = Settings[I];
+    SCOPED_TRACE(Setting.Name);
+    const TSavedLogPixels LogPixels;
+    const TSavedMessageFont Font;
+    ASSERT_TRUE(TSavedLogPixels::Set(Setting.LogPixels));
+    if (Setting.FontHeight != 0) {
+      ASSERT_TRUE(Font.SetHeight(Setting.FontHeight));
+    }
+    SetEnvironmentVariableW(CaseVariable, std::to_wstring(I).c_str());
+    const int Code = RunOtherProcess(BesideThisProgram(L"win32_window_tests.exe") +
+                                     L" --gtest_filter=ScaledWindow.*");
+    SetEnvironmentVariableW(CaseVariable, nullptr);
+    EXPECT_EQ(Code, 0) << "the window at " << Setting.Name << " (its output is above)";
+  }
+}
+
+class ScaledWindow : public ProgramWindow {
+ protected:
+  void SetUp() override {
+    const char* Case = std::getenv("QZV_SCALE_CASE");
+    if (Case == nullptr) GTEST_SKIP() << "run by DisplaySettings with the setting in place";
+    S = &Settings[std::strtoul(Case, nullptr, 10)];
+    ProgramWindow::SetUp();
+  }
+
+  // Every control at its definition's place and size, scaled to Ppi; the
+  // labels at least as large as their text.
+  void ExpectLaidOutAt(int Ppi) {
+    const auto Scaled = [&](int Value) { return MulDiv(Value, Ppi, 96); };
+    RECT Client{};
+    GetClientRect(WindowOf(*W), &Client);
+    EXPECT_NEAR(Client.right, Scaled(265), 1);
+    EXPECT_NEAR(Client.bottom, Scaled(140), 1);
+    for (TControl* C : {static_cast<TControl*>(W->buQuit), static_cast<TControl*>(W->buDoIt),
+                        static_cast<TControl*>(W->Edit1), static_cast<TControl*>(W->Edit6),
+                        static_cast<TControl*>(W->laAnsText), static_cast<TControl*>(W->laAns)}) {
+      SCOPED_TRACE(C->Name());
+      const NativeInput::TRect R = NativeInput::NativeBounds(*C);
+      EXPECT_NEAR(R.Left, Scaled(C->Left()), 1);
+      EXPECT_NEAR(R.Top, Scaled(C->Top()), 1);
+      if (C->WidgetKind() == TWidgetKind::Label) {
+        EXPECT_GE(R.Width, NativeInput::TextWidth(*C));
+        EXPECT_GE(R.Height, -FontOf(WindowOf(*C)).lfHeight) << "lower than its font's em";
+      } else {
+        EXPECT_NEAR(R.Width, Scaled(C->Width()), 1);
+        EXPECT_NEAR(R.Height, Scaled(C->Height()), 1);
+      }
+    }
+    EXPECT_LE(NativeInput::NativeBounds(*W->laAnsText).Left +
+                  NativeInput::NativeBounds(*W->laAnsText).Width,
+              NativeInput::NativeBounds(*W->laAns).Left)
+        << "\"Answer is: \" runs into the answer";
+  }
+
+  const TSetting* S = nullptr;
+};
+
+TEST_F(ScaledWindow, IsTheDesignScaledAndFollowsADpiChange) {
+  ASSERT_EQ(ScreenDpi(), static_cast<int>(S->LogPixels)) << "LogPixels did not take effect";
+  HWND Form = WindowOf(*W);
+  NONCLIENTMETRICSW Metrics{};
+  Metrics.cbSize = sizeof(Metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0));
+  if (S->FontHeight != 0) {
+    EXPECT_EQ(Metrics.lfMessageFont.lfHeight, S->FontHeight);
+  }
+  const LONG FontHeight = Metrics.lfMessageFont.lfHeight;
+  EXPECT_EQ(FontOf(WindowOf(*W->buDoIt)).lfHeight, FontHeight);
+  EXPECT_EQ(FontOf(WindowOf(*W->laAns)).lfHeight, FontHeight);
+
+  ExpectLaidOutAt(S->Ppi);
+  NativeInput::Click(*W->buDoIt);
+  ExpectLaidOutAt(S->Ppi);
+  EXPECT_EQ(IconWidth(Form, ICON_SMALL), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(IconWidth(Form, ICON_BIG), GetSystemMetrics(SM_CXICON));
+
+  // At the designed place when the frame fits on the work area there,
+  // moved just onto it otherwise.
+  const RECT Frame = FrameOf(Form);
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof(Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Form, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Work = Monitor.rcWork;
+  const LONG Left = MulDiv(567, S->Ppi, 96), Top = MulDiv(285, S->Ppi, 96);
+  if (Left + (Frame.right - Frame.left) <= Work.right &&
+      Top + (Frame.bottom - Frame.top) <= Work.bottom) {
+    EXPECT_EQ(Frame.left, Left);
+    EXPECT_EQ(Frame.top, Top);
+  } else {
+    EXPECT_TRUE(Frame.left >= Work.left && Frame.top >= Work.top && Frame.right <= Work.right &&
+                Frame.bottom <= Work.bottom)
+        << Frame.left << "," << Frame.top << " to " << Frame.right << "," << Frame.bottom;
+    EXPECT_TRUE(Frame.right == Work.right || Frame.bottom == Work.bottom) << "moved too far";
+  }
+
+  // Wine sends no WM_DPICHANGED; Windows sends it with the frame scaled to
+  // the new DPI, where the window is to go.
+  const UINT Dpi = S->DpiAfter;
+  RECT Suggested{100, 50, 100 + MulDiv(Frame.right - Frame.left, Dpi, S->LogPixels),
+                 50 + MulDiv(Frame.bottom - Frame.top, Dpi, S->LogPixels)};
+  SendMessageW(Form, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(Dpi, Dpi),
+               reinterpret_cast<LPARAM>(&Suggested));
+  NativeInput::ProcessEvents();
+  const RECT Moved = FrameOf(Form);
+  EXPECT_EQ(Moved.left, 100);
+  EXPECT_EQ(Moved.top, 50);
+  EXPECT_NEAR(FontOf(WindowOf(*W->buDoIt)).lfHeight, MulDiv(FontHeight, Dpi, S->LogPixels), 1);
+  EXPECT_NEAR(IconWidth(Form, ICON_SMALL), MulDiv(GetSystemMetrics(SM_CXSMICON), Dpi, S->LogPixels),
+              1);
+  ExpectLaidOutAt(S->PpiAfter);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <QWidget>
+
+#include "TQtWidgetSet.h"
+#include "TWidgetHandle.h"
+
+// Qt's coordinates are device-independent pixels: Qt itself scales them by
+// the screen's device pixel ratio (Xft.dpi, QT_SCALE_FACTOR, QT_FONT_DPI),
+// and fonts keep their size in them. So the DPI reported is always 96 and
+// only a default font larger than the design's scales the layout further;
+// neither is counted twice.
+
+namespace {
+
+QScreen* ScreenOf(TWidgetHandle* Form) {
+  QScreen* Screen = Form != nullptr ? Form->Widget->screen() : nullptr;
+  return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
+  TDisplayMetrics Metrics;
+  const QFont Font = QApplication::font();
+  const QScreen* Screen = ScreenOf(Form);
+  const double Dpi = Screen != nullptr ? Screen->logicalDotsPerInchY() : 96.0;
+  Metrics.FontPixels = Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * Dpi / 72.0;
+  if (Screen != nullptr) {
+    const QRect Work = Screen->availableGeometry();
+    Metrics.WorkArea = {Work.x(), Work.y(), Work.width(), Work.height()};
+  }
+  return Metrics;
+}
+
+TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
+  if (Form == nullptr || !Form->Widget->isVisible()) return {};
+  const QRect Frame = Form->Widget->frameGeometry();
+  const QRect Client = Form->Widget->geometry();
+  return {Client.left() - Frame.left(), Client.top() - Frame.top(),
+          Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
+}
+
+void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
+  Form->Widget->resize(Width, Height);
+}
+
+void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
+  Form->Widget->setMinimumSize(Width, Height);
+}
