@@ -25,11 +25,10 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
               "XDG_SESSION_TYPE": None, "XDG_RUNTIME_DIR": None}
 
 
-def focused_after(program, *keys):
-    """What of the program takes the focus, as (role, accessible), as the
-    accessibility bus announces it, from the keys until a menu item has it
-    or 10 s have passed. A popup menu is met only so: it
-    is no child of the application on the bus."""
+def context_menu_items(program):
+    """The entries of Edit1's context menu, opened from the keyboard, as the
+    accessibility bus announces them when the first takes the focus. A popup
+    menu is met only so: it is no child of the application on the bus."""
     focused = []
 
     def record(event):
@@ -39,18 +38,37 @@ def focused_after(program, *keys):
         except Exception:  # an object already gone from the bus
             pass
 
+    def wait_for_focus(role, seconds):
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            context.iteration(False)
+            found = [source for r, source in focused if r == role]
+            if found:
+                return found[0]
+            time.sleep(0.01)
+        return None
+
     pyatspi.Registry.registerEventListener(record, "object:state-changed:focused")
     try:
-        program.keys(*keys)
-        context = GLib.MainContext.default()
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and not any(
-                role == "menu item" for role, _ in focused):
-            context.iteration(False)
-            time.sleep(0.01)
+        # The program hears of a new listener over the bus in its own time
+        # and sends no focus events before: move between the first two
+        # fields until one is announced.
+        program.keys("Tab")
+        for keys in [("Tab",), ("shift+Tab",)] * 10:
+            if wait_for_focus("text", 0.5):
+                break
+            program.keys(*keys)
+        else:
+            raise AssertionError("no focus event from the program")
+        program.keys("Menu", "Down")
+        item = wait_for_focus("menu item", 10)
+        if item is None:
+            raise AssertionError("no menu item took the focus")
+        # "Kopieren\tStrg+C": the entry, then its shortcut.
+        return [child.name.split("\t")[0] for child in item.parent]
     finally:
         pyatspi.Registry.deregisterEventListener(record, "object:state-changed:focused")
-    return focused
 
 
 def gtk_font(font):
@@ -213,11 +231,7 @@ class ProgramTest(unittest.TestCase):
             with self.subTest(locale=locale):
                 program = self.start(LANG=locale, LC_ALL=None, LC_MESSAGES=None, LANGUAGE=None)
                 program.controls
-                items = [f for role, f in focused_after(program, "Tab", "Menu", "Down")
-                         if role == "menu item"]
-                self.assertTrue(items, "no menu item took the focus")
-                # "Kopieren\tStrg+C": the entry, then its shortcut.
-                names = [item.name.split("\t")[0] for item in items[0].parent]
+                names = context_menu_items(program)
                 # Ended here: its open menu holds the keyboard.
                 program.__exit__()
                 self.assertEqual([n for n in names if n], expected)
