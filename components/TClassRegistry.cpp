@@ -5,15 +5,14 @@
 
 #include "Exception.h"
 #include "TButton.h"
-#include "TCheckBox.h"
 #include "TClassInfo.h"
 #include "TEdit.h"
 #include "TLabel.h"
 
 namespace {
 std::vector<const TClassInfo*>& Classes() {
-  static std::vector<const TClassInfo*> Registered{&TButton::ClassInfo, &TCheckBox::ClassInfo,
-                                                   &TEdit::ClassInfo, &TLabel::ClassInfo};
+  static std::vector<const TClassInfo*> Registered{&TButton::ClassInfo, &TEdit::ClassInfo,
+                                                   &TLabel::ClassInfo};
   return Registered;
 }
 }  // namespace

@@ -127,7 +127,6 @@ class TWidgetSet {
   // DestroyHandle.
   virtual TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) = 0;
   virtual TWidgetHandle* CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) = 0;
-  virtual TWidgetHandle* CreateCheckBox(const TWidgetParams& Params, TWidgetEvents& Events) = 0;
   virtual TWidgetHandle* CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) = 0;
   virtual TWidgetHandle* CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) = 0;
   virtual void DestroyHandle(TWidgetHandle* Handle) = 0;

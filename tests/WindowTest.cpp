@@ -11,7 +11,6 @@
 #include "Exception.h"
 #include "NativeInput.h"
 #include "TApplication.h"
-#include "TCheckBox.h"
 #include "TClassInfo.h"
 #include "TFormatSettings.h"
 #include "Utf.h"
@@ -488,20 +487,6 @@ TEST_F(LayerWindow, AButtonInsideAnotherButtonIsClicked) {
   NativeInput::Click(*Inner);
   EXPECT_TRUE(WaitUntil([&] { return Clicks == 1; }));
   EXPECT_EQ(F->Count, 0);
-}
-
-TEST_F(LayerWindow, ACheckBoxIsClicked) {
-  auto* Box = new TCheckBox(F);
-  // As wide as the box and its caption: Qt takes a click beside them for
-  // none.
-  Box->SetBounds(8, 80, 100, 20);
-  Box->SetCaption("Tick the box");
-  int Clicks = 0;
-  Box->SetOnClick([&](TObject*) { ++Clicks; });
-  Box->SetParent(F);
-  EXPECT_EQ(NativeInput::DisplayedText(*Box), "Tick the box");
-  NativeInput::Click(*Box);
-  EXPECT_TRUE(WaitUntil([&] { return Clicks == 1; }));
 }
 
 TEST_F(LayerWindow, FocusFollowsTheTabOrderNotTheOrderOfCreation) {

@@ -18,7 +18,6 @@
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
-#include "TQtCheckBox.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
 #include "TQtLabel.h"
@@ -142,10 +141,6 @@ TWidgetHandle* TQtWidgetSet::CreateForm(const TWidgetParams& Params, TWidgetEven
 
 TWidgetHandle* TQtWidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {
   return Shown(Created(new TQtButton(Events, ParentOf(Params)), Params));
-}
-
-TWidgetHandle* TQtWidgetSet::CreateCheckBox(const TWidgetParams& Params, TWidgetEvents& Events) {
-  return Shown(Created(new TQtCheckBox(Events, ParentOf(Params)), Params));
 }
 
 TWidgetHandle* TQtWidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& /*Events*/) {

@@ -24,7 +24,6 @@ class TQtWidgetSet final : public TWidgetSet {
 
   TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) override;
   TWidgetHandle* CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) override;
-  TWidgetHandle* CreateCheckBox(const TWidgetParams& Params, TWidgetEvents& Events) override;
   TWidgetHandle* CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) override;
   TWidgetHandle* CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) override;
   void DestroyHandle(TWidgetHandle* Handle) override;

@@ -228,12 +228,6 @@ TWidgetHandle* TWin32WidgetSet::CreateButton(const TWidgetParams& Params, TWidge
                      0);
 }
 
-TWidgetHandle* TWin32WidgetSet::CreateCheckBox(const TWidgetParams& Params,
-                                               TWidgetEvents& Events) {
-  return CreateChild(std::make_unique<TWin32CheckBox>(), Params, Events, WC_BUTTONW,
-                     BS_AUTOCHECKBOX, 0);
-}
-
 TWidgetHandle* TWin32WidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) {
   TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Edit>(), Params, Events, WC_EDITW,
                                       ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);

@@ -28,12 +28,6 @@ bool TWin32Button::ReturnPressed() {
   return true;
 }
 
-bool TWin32CheckBox::Command(WORD Code) {
-  if (Code != BN_CLICKED) return false;
-  Events->Clicked();
-  return true;
-}
-
 std::u16string TWin32Edit::NativeText(std::string_view Text) const {
   std::u16string Native = Utf8ToUtf16(Text);
   Native.resize(Utf16PrefixLength(Native, MaxEditLength));

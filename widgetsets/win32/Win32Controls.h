@@ -15,11 +15,6 @@ struct TWin32Button final : TWidgetHandle {
   bool ReturnPressed() override;
 };
 
-// Ticks and clears itself; each click reaches the layer.
-struct TWin32CheckBox final : TWidgetHandle {
-  bool Command(WORD Code) override;
-};
-
 // Its text cut to its limit, which WM_SETTEXT does not apply.
 struct TWin32Edit final : TWidgetHandle {
   std::u16string NativeText(std::string_view Text) const override;

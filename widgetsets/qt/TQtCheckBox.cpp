@@ -1,5 +1,0 @@
-#include "TQtCheckBox.h"
-
-TQtCheckBox::TQtCheckBox(TWidgetEvents& Events, QWidget* Parent) : QCheckBox(Parent) {
-  connect(this, &QCheckBox::clicked, [&Events] { Events.Clicked(); });
-}
