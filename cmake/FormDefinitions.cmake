@@ -2,8 +2,7 @@
 # of form class CLASS into TARGET, where FindFormResource(CLASS) finds it.
 # On Linux it becomes a generated source; on Windows an RCDATA resource named
 # after the class, beside a FORMFILE resource of that name holding the file's
-# name, which messages about the definition give. (The program's own .rc
-# lists its definition by hand.)
+# name, which messages about the definition give.
 set(QZV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFormDefinition.cmake)
 
 function(qzv_add_form_definition target class file)

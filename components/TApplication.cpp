@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "TClassInfo.h"
+#include "TFormatSettings.h"
 #include "TWidgetSet.h"
 
 namespace {
@@ -28,7 +29,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (FInitialized) return;
-  WidgetSet().AppInit();
+  WidgetSet().AppInit(*this);
   FInitialized = true;
   if (!FTitle.empty()) WidgetSet().AppSetTitle(FTitle);
 }
@@ -47,6 +48,26 @@ void TApplication::Run() {
     if (!FTerminated) WidgetSet().AppRun();
   }
   Finalize();
+}
+
+void TApplication::EndRequested() noexcept {
+  try {
+    if (FMainForm != nullptr) {
+      FMainForm->Close();
+    } else {
+      Terminate();
+    }
+  } catch (...) {
+    HandleException(nullptr);
+  }
+}
+
+void TApplication::SettingsChanged() noexcept {
+  try {
+    RefreshDefaultFormatSettings();
+  } catch (...) {
+    HandleException(nullptr);
+  }
 }
 
 void TApplication::ProcessMessages() {

@@ -9,7 +9,8 @@
 
 // The running program: it owns the forms created through it, the first of
 // which is the main form, and runs the event loop until it is terminated.
-class TApplication : public TComponent {
+// The widget set reports to it through TApplicationEvents.
+class TApplication : public TComponent, public TApplicationEvents {
  public:
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
@@ -50,6 +51,13 @@ class TApplication : public TComponent {
   // The default handling: the error's text in a message box.
   void ShowException(const std::exception& E);
   std::function<void(TObject* Sender, const std::exception& E)> OnException;
+
+  // As closing the main form; with none, Terminate.
+  void EndRequested() noexcept override;
+  // The default format settings are read again.
+  void SettingsChanged() noexcept override;
+  void EventFailed() noexcept override { HandleException(nullptr); }
+  void Exiting() noexcept override { Finalize(); }
 
  private:
   friend class TForm;

@@ -12,3 +12,7 @@ constexpr TPropertyInfo Properties[] = {
 DEFINE_CLASS_INFO(TButton, TWinControl, Properties, Creator<TButton>);
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+TWidgetHandle* TButton::CreateWidget(const TWidgetParams& Params) {
+  return WidgetSet().CreateButton(Params, *this);
+}

@@ -9,5 +9,7 @@ class TButton : public TWinControl {
   explicit TButton(TComponent* AOwner);
 
   DECLARE_CLASS_INFO()
-  TWidgetKind WidgetKind() const override { return TWidgetKind::Button; }
+
+ protected:
+  TWidgetHandle* CreateWidget(const TWidgetParams& Params) override;
 };

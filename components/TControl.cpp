@@ -93,8 +93,14 @@ void TControl::HandleNeeded() {
   }
 }
 
+void TControl::EventFailed() noexcept {
+  if (Application != nullptr) Application->HandleException(this);
+}
+
 void TControl::CreateHandle() {
-  FHandle = WidgetSet().CreateHandle(*this);
+  const TWidgetParams Params{FParent != nullptr ? FParent->Handle() : nullptr, Name(), FText,
+                             {FLeft, FTop, FWidth, FHeight}};
+  FHandle = CreateWidget(Params);
   UpdateBounds();
   AdjustSize();
 }

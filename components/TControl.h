@@ -12,14 +12,14 @@ class TWinControl;
 // A component with a place on the screen and a native widget, which is made
 // when it is first needed (the form is shown) and kept in step with the
 // properties from then on. Left, Top, Width and Height are the definition's
-// pixels; the widget set gets them scaled by the form's Scale().
-class TControl : public TComponent {
+// pixels; the widget set gets them scaled by the form's Scale(). The native
+// widget reports to the control through TWidgetEvents.
+class TControl : public TComponent, public TWidgetEvents {
  public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
 
   DECLARE_CLASS_INFO()
-  virtual TWidgetKind WidgetKind() const = 0;
 
   TWinControl* Parent() const { return FParent; }
   void SetParent(TWinControl* Value);
@@ -58,6 +58,13 @@ class TControl : public TComponent {
   // handling, never further: the caller is the toolkit's event dispatch.
   void Click() noexcept;
 
+  void Clicked() noexcept override { Click(); }
+  void CloseRequested() noexcept override {}
+  void DisplayChanged() noexcept override {}
+  void FrameChanged() noexcept override {}
+  // To the application's handling, with the control as the sender.
+  void EventFailed() noexcept override;
+
   TWidgetHandle* Handle() const { return FHandle; }
   bool HandleAllocated() const { return FHandle != nullptr; }
   void HandleNeeded();
@@ -65,6 +72,9 @@ class TControl : public TComponent {
 
  protected:
   virtual void CreateHandle();
+  // The native widget of the control's kind, from the widget set's factory
+  // for it.
+  virtual TWidgetHandle* CreateWidget(const TWidgetParams& Params) = 0;
   // Gives the native widget the bounds, scaled.
   virtual void UpdateBounds();
   // Fits the control to its text where AutoSize asks for it.

@@ -11,3 +11,7 @@ constexpr TPropertyInfo Properties[] = {
 DEFINE_CLASS_INFO(TEdit, TWinControl, Properties, Creator<TEdit>);
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+TWidgetHandle* TEdit::CreateWidget(const TWidgetParams& Params) {
+  return WidgetSet().CreateEdit(Params, *this);
+}

@@ -8,11 +8,10 @@ class TEdit : public TWinControl {
   explicit TEdit(TComponent* AOwner);
 
   DECLARE_CLASS_INFO()
-  TWidgetKind WidgetKind() const override { return TWidgetKind::Edit; }
 
-  // The most an edit holds, in UTF-16 code units as both platforms count
-  // them; more is cut off, whether typed, pasted or set. Both toolkits'
-  // default, ample for a number and small enough that no paste can keep
-  // the window busy.
-  static constexpr size_t MaxLength = 32767;
+  // The most an edit holds (TWidgetSet.h).
+  static constexpr size_t MaxLength = MaxEditLength;
+
+ protected:
+  TWidgetHandle* CreateWidget(const TWidgetParams& Params) override;
 };

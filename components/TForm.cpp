@@ -58,11 +58,13 @@ void TForm::Build() {
 void TForm::Show() {
   HandleNeeded();
   FVisible = true;
-  WidgetSet().ShowForm(*this);
+  const std::vector<TWinControl*> Tabs = TabList();
+  TWidgetHandle* First = !Tabs.empty() ? Tabs.front()->Handle() : nullptr;
+  WidgetSet().ShowForm(Handle(), First);
 }
 
 void TForm::Close() noexcept {
-  if (FVisible && HandleAllocated()) WidgetSet().HideForm(*this);
+  if (FVisible && HandleAllocated()) WidgetSet().HideForm(Handle());
   FVisible = false;
   if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
 }
@@ -155,4 +157,8 @@ void TForm::UpdateMinClientSize() {
   if (!HandleAllocated()) return;
   const TSize Min = MinClientSize();
   WidgetSet().SetMinClientSize(Handle(), Min.Width, Min.Height);
+}
+
+TWidgetHandle* TForm::CreateWidget(const TWidgetParams& Params) {
+  return WidgetSet().CreateForm(Params, *this);
 }

@@ -19,7 +19,6 @@ class TForm : public TWinControl {
 
   DECLARE_CLASS_INFO()
   static constexpr bool AcceptsControls = true;
-  TWidgetKind WidgetKind() const override { return TWidgetKind::Form; }
   virtual const TPublishedTable& Published() const;
 
   // Applies the stored definition of this form's class, then runs OnCreate.
@@ -42,9 +41,9 @@ class TForm : public TWinControl {
   void Show();
   bool Visible() const { return FVisible; }
   // Closes the form: hides it, and ends the program if it is the main form.
-  // The widget set calls it for the close button, the system menu and
-  // Alt+F4.
   void Close() noexcept;
+  // The close button, the system menu and Alt+F4 close the form.
+  void CloseRequested() noexcept override { Close(); }
 
   // The scale of the form's geometry on the display it is on, from the
   // widget set's metrics when its window is made and when they change.
@@ -53,14 +52,15 @@ class TForm : public TWinControl {
   // font has changed (a move to another monitor, new text size): the form
   // takes the new scale, keeps its frame where it stands and lays out its
   // controls again.
-  void DisplayChanged() noexcept;
+  void DisplayChanged() noexcept override;
   // The widget set reports that the window system has framed the window
   // since it was placed (a window manager's decoration): once, the form
   // moves it back wholly onto the screen if the frame made it stick out.
-  void FrameChanged() noexcept;
+  void FrameChanged() noexcept override;
   void ScaleChanged() override;
 
  protected:
+  TWidgetHandle* CreateWidget(const TWidgetParams& Params) override;
   void CreateHandle() override;
   void UpdateBounds() override;
   void ControlBoundsChanged() override;

@@ -11,3 +11,7 @@ constexpr TPropertyInfo Properties[] = {
 DEFINE_CLASS_INFO(TLabel, TControl, Properties, Creator<TLabel>);
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetAutoSize(true); }
+
+TWidgetHandle* TLabel::CreateWidget(const TWidgetParams& Params) {
+  return WidgetSet().CreateLabel(Params, *this);
+}

@@ -10,5 +10,7 @@ class TLabel : public TControl {
   explicit TLabel(TComponent* AOwner);
 
   DECLARE_CLASS_INFO()
-  TWidgetKind WidgetKind() const override { return TWidgetKind::Label; }
+
+ protected:
+  TWidgetHandle* CreateWidget(const TWidgetParams& Params) override;
 };

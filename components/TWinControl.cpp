@@ -49,7 +49,19 @@ std::vector<TWinControl*> TWinControl::TabList() const {
 void TWinControl::CreateHandle() {
   TControl::CreateHandle();
   for (TControl* Control : FControls) Control->HandleNeeded();
-  WidgetSet().SetTabOrder(*this);
+  UpdateTabOrder();
+}
+
+void TWinControl::UpdateTabOrder() {
+  std::vector<TWidgetHandle*> Stops, Others;
+  for (const TWinControl* Control : TabList()) {
+    if (Control->HandleAllocated()) Stops.push_back(Control->Handle());
+  }
+  for (TControl* Control : FControls) {
+    const auto* Win = dynamic_cast<TWinControl*>(Control);
+    if (Win != nullptr && Win->HandleAllocated() && !Win->TabStop()) Others.push_back(Win->Handle());
+  }
+  WidgetSet().SetTabOrder(Stops, Others);
 }
 
 void TWinControl::DestroyHandle() {
@@ -67,5 +79,5 @@ void TWinControl::InsertControl(TControl* Control) { FControls.push_back(Control
 void TWinControl::RemoveControl(TControl* Control) { std::erase(FControls, Control); }
 
 void TWinControl::TabOrderChanged() {
-  if (HandleAllocated()) WidgetSet().SetTabOrder(*this);
+  if (HandleAllocated()) UpdateTabOrder();
 }

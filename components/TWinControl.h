@@ -38,6 +38,8 @@ class TWinControl : public TControl {
   void InsertControl(TControl* Control);
   void RemoveControl(TControl* Control);
   void TabOrderChanged();
+  // Gives the widget set the children's focus order as handles.
+  void UpdateTabOrder();
 
   std::vector<TControl*> FControls;
   int32_t FTabOrder = -1;

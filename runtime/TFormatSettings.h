@@ -9,8 +9,8 @@ struct TFormatSettings {
 };
 
 // Filled from the user's regional settings when the program starts; refreshed
-// by RefreshDefaultFormatSettings (the Windows widget set calls it when the
-// system announces a change of the regional settings).
+// by RefreshDefaultFormatSettings (the application calls it when the widget
+// set reports a change of the regional settings).
 extern TFormatSettings DefaultFormatSettings;
 
 // The user's regional settings as they are now. Never fails: settings that

@@ -476,6 +476,19 @@ TEST_F(LayerWindow, AnExceptionFromAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(F->Count, 1);
 }
 
+// A definition puts controls only in a form, but code may put one in any
+// TWinControl: a button's click reaches it whatever window it is in.
+TEST_F(LayerWindow, AButtonInsideAnotherButtonIsClicked) {
+  auto* Inner = new TButton(F);
+  Inner->SetBounds(4, 4, 40, 16);
+  int Clicks = 0;
+  Inner->SetOnClick([&](TObject*) { ++Clicks; });
+  Inner->SetParent(F->buCount);
+  NativeInput::Click(*Inner);
+  EXPECT_TRUE(WaitUntil([&] { return Clicks == 1; }));
+  EXPECT_EQ(F->Count, 0);
+}
+
 TEST_F(LayerWindow, FocusFollowsTheTabOrderNotTheOrderOfCreation) {
   EXPECT_EQ(NativeInput::FocusedControl(*F), F->buCount);
   for (TControl* Next : std::vector<TControl*>{F->buFail, F->edText, F->buCount}) {

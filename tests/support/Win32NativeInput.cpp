@@ -238,7 +238,7 @@ TControl* FocusedControl(TForm& Form) {
   HWND Focus = GetFocus();
   const TWidgetHandle* Handle = Win32().FindHandle(Focus);
   if (Handle == nullptr || GetAncestor(Focus, GA_ROOT) != WindowOf(Form)) return nullptr;
-  return Handle->Control;
+  return dynamic_cast<TControl*>(Handle->Events);
 }
 
 std::string NativeCaption(TForm& Form) { return WindowText(WindowOf(Form)); }

@@ -165,7 +165,7 @@ class ScaledWindow : public ProgramWindow {
       const NativeInput::TRect R = NativeInput::NativeBounds(*C);
       EXPECT_NEAR(R.Left, Scaled(C->Left()), 1);
       EXPECT_NEAR(R.Top, Scaled(C->Top()), 1);
-      if (C->WidgetKind() == TWidgetKind::Label) {
+      if (dynamic_cast<TLabel*>(C) != nullptr) {
         EXPECT_GE(R.Width, NativeInput::TextWidth(*C));
         EXPECT_GE(R.Height, -FontOf(WindowOf(*C)).lfHeight) << "lower than its font's em";
       } else {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Exception.h"
@@ -42,7 +43,7 @@ LOGFONTW MessageFont() {
 }
 
 struct TNativeKind {
-  TWidgetKind Kind;
+  std::string_view ControlClass;
   const wchar_t* Class;
   DWORD Style;      // all of these bits
   DWORD ExStyle;    // all of these bits
@@ -51,11 +52,11 @@ struct TNativeKind {
 
 TEST_F(ProgramWindow, ControlsAreTheSystemsOwnInItsMessageFont) {
   const TNativeKind Kinds[] = {
-      {TWidgetKind::Button, L"Button", WS_TABSTOP | WS_VISIBLE, 0, 0},
-      {TWidgetKind::Edit, L"Edit", WS_TABSTOP | WS_VISIBLE | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+      {"TButton", L"Button", WS_TABSTOP | WS_VISIBLE, 0, 0},
+      {"TEdit", L"Edit", WS_TABSTOP | WS_VISIBLE | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
        ES_MULTILINE | ES_READONLY},
       // A label never takes the focus and shows an ampersand as it is.
-      {TWidgetKind::Label, L"Static", WS_VISIBLE | SS_NOPREFIX, 0, WS_TABSTOP},
+      {"TLabel", L"Static", WS_VISIBLE | SS_NOPREFIX, 0, WS_TABSTOP},
   };
   const LOGFONTW Expected = MessageFont();
   for (TControl* Control : Controls()) {
@@ -63,7 +64,7 @@ TEST_F(ProgramWindow, ControlsAreTheSystemsOwnInItsMessageFont) {
     const DWORD Style = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE));
     const DWORD ExStyle = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE));
     for (const TNativeKind& K : Kinds) {
-      if (K.Kind != Control->WidgetKind()) continue;
+      if (Control->ClassName() != K.ControlClass) continue;
       EXPECT_EQ(lstrcmpiW(ClassOf(Window).c_str(), K.Class), 0) << Control->Name();
       EXPECT_EQ(Style & K.Style, K.Style) << Control->Name();
       EXPECT_EQ(ExStyle & K.ExStyle, K.ExStyle) << Control->Name();

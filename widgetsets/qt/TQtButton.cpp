@@ -2,10 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "TControl.h"
-
-TQtButton::TQtButton(TControl& Control, QWidget* Parent) : QPushButton(Parent) {
-  connect(this, &QPushButton::clicked, [&Control] { Control.Click(); });
+TQtButton::TQtButton(TWidgetEvents& Events, QWidget* Parent) : QPushButton(Parent) {
+  connect(this, &QPushButton::clicked, [&Events] { Events.Clicked(); });
 }
 
 // Return on the main keyboard and Enter on the keypad (which comes with the

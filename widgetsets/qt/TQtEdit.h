@@ -2,14 +2,17 @@
 
 #include <QLineEdit>
 
-class TControl;
+#include "TQtPeer.h"
 
-// A control's edit, holding at most TEdit::MaxLength UTF-16 code units
-// however the text comes.
-class TQtEdit : public QLineEdit {
+// A control's edit, holding at most MaxEditLength UTF-16 code units however
+// the text comes.
+class TQtEdit : public QLineEdit, public TQtPeer {
  public:
-  TQtEdit(const TControl& Control, QWidget* Parent);
+  // Name is what the edit is announced by.
+  TQtEdit(const QString& Name, QWidget* Parent);
 
   // setText() with the cut made here, where a surrogate pair stays whole.
-  void SetText(const QString& Text);
+  void SetText(const QString& Text) override;
+  QString Text() const override { return text(); }
+  void SetBounds(const QRect& Bounds) override { setGeometry(Bounds); }
 };

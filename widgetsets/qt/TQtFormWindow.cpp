@@ -4,8 +4,6 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 
-#include "TForm.h"
-
 namespace {
 
 // Without this Qt presents a plain QWidget window as a "filler" to screen
@@ -19,18 +17,23 @@ QAccessibleInterface* FormAccessible(const QString& /*ClassName*/, QObject* Obje
 
 // A sizeable window with the system menu and the minimise, maximise and
 // close buttons.
-TQtFormWindow::TQtFormWindow(TForm& Form)
+TQtFormWindow::TQtFormWindow(TWidgetEvents& Events)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      FForm(Form) {
+      FEvents(Events) {
   static const bool FactoryInstalled = (QAccessible::installFactory(FormAccessible), true);
   (void)FactoryInstalled;
+}
+
+void TQtFormWindow::SetBounds(const QRect& Bounds) {
+  move(Bounds.topLeft());
+  resize(Bounds.size());
 }
 
 void TQtFormWindow::closeEvent(QCloseEvent* Event) {
   // Ignored: the form hides the window itself, or keeps it, as it decides.
   Event->ignore();
-  FForm.Close();
+  FEvents.CloseRequested();
 }
 
 // A window manager frames the window after it is mapped and moves the
@@ -43,12 +46,12 @@ void TQtFormWindow::moveEvent(QMoveEvent* Event) {
                          Frame.right() - Client.right(), Frame.bottom() - Client.bottom());
   if (Margins == FFrame) return;
   FFrame = Margins;
-  FForm.FrameChanged();
+  FEvents.FrameChanged();
 }
 
 // The desktop's font changed (the GTK theme's, say): every widget takes the
 // new application font, and the form scales to it.
 void TQtFormWindow::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
-  if (Event->type() == QEvent::FontChange) FForm.DisplayChanged();
+  if (Event->type() == QEvent::FontChange) FEvents.DisplayChanged();
 }

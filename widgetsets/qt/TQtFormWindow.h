@@ -2,14 +2,20 @@
 
 #include <QWidget>
 
-class TForm;
+#include "TQtPeer.h"
+#include "TWidgetSet.h"
 
 // The top-level window of a form. Closing it is the form's decision, so the
-// window system's close request goes to TForm::Close() instead. A new frame
-// and a new default font are reported to the form.
-class TQtFormWindow : public QWidget {
+// window system's close request goes to the form instead. A new frame and a
+// new default font are reported to the form.
+class TQtFormWindow : public QWidget, public TQtPeer {
  public:
-  explicit TQtFormWindow(TForm& Form);
+  explicit TQtFormWindow(TWidgetEvents& Events);
+
+  void SetText(const QString& Text) override { setWindowTitle(Text); }
+  QString Text() const override { return windowTitle(); }
+  // move() places the frame, resize() sizes the client area.
+  void SetBounds(const QRect& Bounds) override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -17,6 +23,6 @@ class TQtFormWindow : public QWidget {
   void changeEvent(QEvent* Event) override;
 
  private:
-  TForm& FForm;
+  TWidgetEvents& FEvents;
   QMargins FFrame;
 };

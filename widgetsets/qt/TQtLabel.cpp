@@ -8,7 +8,7 @@ TQtLabel::TQtLabel(QWidget* Parent) : QLabel(Parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void TQtLabel::SetCaption(const QString& Caption) {
+void TQtLabel::SetText(const QString& Caption) {
   const bool Changed = Caption != text();
   setText(Caption);
   // Qt would drop the ampersands from the name it derives from the text.

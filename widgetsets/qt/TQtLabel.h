@@ -2,12 +2,16 @@
 
 #include <QLabel>
 
+#include "TQtPeer.h"
+
 // A control's label: plain text, never focused. A screen reader is told of
 // each new caption of a label on a visible window, since it speaks only
 // what changes at the focus, and a label never has it.
-class TQtLabel : public QLabel {
+class TQtLabel : public QLabel, public TQtPeer {
  public:
   explicit TQtLabel(QWidget* Parent);
 
-  void SetCaption(const QString& Caption);
+  void SetText(const QString& Caption) override;
+  QString Text() const override { return text(); }
+  void SetBounds(const QRect& Bounds) override { setGeometry(Bounds); }
 };

@@ -2,16 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "Exception.h"
 #include "QtBusCheck.h"
@@ -21,8 +17,6 @@
 #include "QtSignalWatcher.h"
 #include "QtText.h"
 #include "QtTranslations.h"
-#include "TApplication.h"
-#include "TForm.h"
 #include "TQtButton.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
@@ -31,52 +25,41 @@
 
 namespace {
 
-QWidget* WidgetOf(const TControl& Control) {
-  return Control.HandleAllocated() ? Control.Handle()->Widget : nullptr;
+QWidget* ParentOf(const TWidgetParams& Params) {
+  if (Params.Parent == nullptr) {
+    throw EInvalidOperation("control \"" + std::string(Params.Name) + "\" has no parent window");
+  }
+  return Params.Parent->Widget;
 }
 
-// Qt must be gone before its own statics are destroyed at exit. A program
-// that leaves main with the application still initialised (an error during
-// start-up) would otherwise delete the QApplication too late, from the
-// destructor of the layer's Application. This runs first, since it is
-// registered after Qt has made its statics.
-void FinalizeAtExit() {
-  if (Application != nullptr) Application->Finalize();
+// The handle of a new widget, which is its kind's peer, with the name, text
+// and bounds it is made with.
+template <class TWidget>
+TWidgetHandle* Created(TWidget* Widget, const TWidgetParams& Params) {
+  auto* Handle = new TWidgetHandle{Widget, *Widget};
+  Widget->setObjectName(ToQString(Params.Name));
+  Widget->SetText(ToQString(Params.Text));
+  const TRect& B = Params.Bounds;
+  Widget->SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
+  return Handle;
 }
 
-QWidget* CreateWidget(TControl& Control) {
-  if (Control.WidgetKind() == TWidgetKind::Form) {
-    return new TQtFormWindow(static_cast<TForm&>(Control));
-  }
-  QWidget* Parent = Control.Parent() != nullptr ? WidgetOf(*Control.Parent()) : nullptr;
-  if (Parent == nullptr) {
-    throw EInvalidOperation("control \"" + Control.Name() + "\" has no parent window");
-  }
-  switch (Control.WidgetKind()) {
-    case TWidgetKind::Button:
-      return new TQtButton(Control, Parent);
-    case TWidgetKind::Edit:
-      return new TQtEdit(Control, Parent);
-    case TWidgetKind::Label:
-      return new TQtLabel(Parent);
-    case TWidgetKind::Form:
-      break;
-  }
-  throw EInvalidOperation("unknown kind of control \"" + Control.Name() + "\"");
-}
-
-// A request to end from outside the window system (a signal) goes where the
-// window's close button goes.
-void EndRequested() {
-  if (Application == nullptr) return;
-  if (Application->MainForm() != nullptr) {
-    Application->MainForm()->Close();
-  } else {
-    Application->Terminate();
-  }
+// A child shows with its window; one added to a visible window needs this.
+TWidgetHandle* Shown(TWidgetHandle* Handle) {
+  Handle->Widget->show();
+  return Handle;
 }
 
 }  // namespace
+
+// A program that leaves main with the application still initialised (an
+// error during start-up) would otherwise delete the QApplication too late,
+// from the destructor of the layer's Application. This runs first, since it
+// is registered after Qt has made its statics.
+void TQtWidgetSet::FinalizeAtExit() {
+  auto& Self = static_cast<TQtWidgetSet&>(WidgetSet());
+  if (Self.FState.Events != nullptr) Self.FState.Events->Exiting();
+}
 
 TWidgetSet& WidgetSet() {
   static TQtWidgetSet Instance;
@@ -87,10 +70,11 @@ TQtWidgetSet::TQtWidgetSet() = default;
 
 TQtWidgetSet::~TQtWidgetSet() = default;
 
-void TQtWidgetSet::AppInit() {
+void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (FState.App) return;
-  // A signal during start-up ends the program once the event loop runs.
-  auto Signals = std::make_unique<TQtSignalWatcher>(EndRequested);
+  // A signal during start-up ends the program once the event loop runs: it
+  // goes where the window's close button goes.
+  auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // May change the environment: before another thread reads it.
@@ -112,11 +96,13 @@ void TQtWidgetSet::AppInit() {
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
   InstallQtTranslations(*FState.App);
+  FState.Events = &Events;
   static const bool Registered = std::atexit(FinalizeAtExit) == 0;
   (void)Registered;
 }
 
 void TQtWidgetSet::AppFinalize() {
+  FState.Events = nullptr;
   FState.Signals.reset();
   FState.App.reset();
 }
@@ -127,9 +113,9 @@ void TQtWidgetSet::AppProcessMessages() { QApplication::processEvents(); }
 
 // Not quit(): in Qt 6 it first closes the windows and is ignored when one
 // refuses (https://doc.qt.io/qt-6/qcoreapplication.html#quit), and a form's
-// window refuses and calls TForm::Close() instead. exit() ends the running
-// event loops after the current event; with none running it would make every
-// later one, a message box's say, return at once.
+// window refuses and reports the request to its form instead. exit() ends
+// the running event loops after the current event; with none running it
+// would make every later one, a message box's say, return at once.
 void TQtWidgetSet::AppTerminate() {
   if (QThread::currentThread()->loopLevel() > 0) QApplication::exit(0);
 }
@@ -149,15 +135,20 @@ void TQtWidgetSet::ShowErrorMessage(std::string_view Title, std::string_view Tex
   Box.exec();
 }
 
-TWidgetHandle* TQtWidgetSet::CreateHandle(TControl& Control) {
-  QWidget* Widget = CreateWidget(Control);
-  auto* Handle = new TWidgetHandle{Control, Control.WidgetKind(), Widget};
-  Widget->setObjectName(ToQString(Control.Name()));
-  SetText(Handle, Control.Text());
-  SetBounds(Handle, Control.Left(), Control.Top(), Control.Width(), Control.Height());
-  // A child shows with its window; one added to a visible window needs this.
-  if (Control.WidgetKind() != TWidgetKind::Form) Widget->show();
-  return Handle;
+TWidgetHandle* TQtWidgetSet::CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) {
+  return Created(new TQtFormWindow(Events), Params);
+}
+
+TWidgetHandle* TQtWidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {
+  return Shown(Created(new TQtButton(Events, ParentOf(Params)), Params));
+}
+
+TWidgetHandle* TQtWidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& /*Events*/) {
+  return Shown(Created(new TQtEdit(ToQString(Params.Name), ParentOf(Params)), Params));
+}
+
+TWidgetHandle* TQtWidgetSet::CreateLabel(const TWidgetParams& Params, TWidgetEvents& /*Events*/) {
+  return Shown(Created(new TQtLabel(ParentOf(Params)), Params));
 }
 
 void TQtWidgetSet::DestroyHandle(TWidgetHandle* Handle) {
@@ -167,48 +158,14 @@ void TQtWidgetSet::DestroyHandle(TWidgetHandle* Handle) {
 
 void TQtWidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                              int32_t Height) {
-  if (Handle->Kind == TWidgetKind::Form) {
-    // move() places the frame, resize() sizes the client area.
-    Handle->Widget->move(Left, Top);
-    Handle->Widget->resize(Width, Height);
-  } else {
-    Handle->Widget->setGeometry(Left, Top, Width, Height);
-  }
+  Handle->Peer.SetBounds(QRect(Left, Top, Width, Height));
 }
 
 void TQtWidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
-  const QString Value = ToQString(Text);
-  QWidget* Widget = Handle->Widget;
-  switch (Handle->Kind) {
-    case TWidgetKind::Form:
-      Widget->setWindowTitle(Value);
-      break;
-    case TWidgetKind::Button:
-      static_cast<QPushButton*>(Widget)->setText(Value);
-      break;
-    case TWidgetKind::Edit:
-      static_cast<TQtEdit*>(Widget)->SetText(Value);
-      break;
-    case TWidgetKind::Label:
-      static_cast<TQtLabel*>(Widget)->SetCaption(Value);
-      break;
-  }
+  Handle->Peer.SetText(ToQString(Text));
 }
 
-std::string TQtWidgetSet::GetText(TWidgetHandle* Handle) {
-  const QWidget* Widget = Handle->Widget;
-  switch (Handle->Kind) {
-    case TWidgetKind::Form:
-      return ToUtf8(Widget->windowTitle());
-    case TWidgetKind::Button:
-      return ToUtf8(static_cast<const QPushButton*>(Widget)->text());
-    case TWidgetKind::Edit:
-      return ToUtf8(static_cast<const QLineEdit*>(Widget)->text());
-    case TWidgetKind::Label:
-      return ToUtf8(static_cast<const QLabel*>(Widget)->text());
-  }
-  return {};
-}
+std::string TQtWidgetSet::GetText(TWidgetHandle* Handle) { return ToUtf8(Handle->Peer.Text()); }
 
 TSize TQtWidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
   const QFontMetrics Metrics(Handle->Widget->font());
@@ -220,32 +177,26 @@ TSize TQtWidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
   return {Width, Height};
 }
 
-void TQtWidgetSet::SetTabOrder(TWinControl& Parent) {
+void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
+                               std::span<TWidgetHandle* const> Others) {
   QWidget* Previous = nullptr;
-  for (TWinControl* Control : Parent.TabList()) {
-    QWidget* Widget = WidgetOf(*Control);
-    if (Widget == nullptr) continue;
-    if (Previous != nullptr) QWidget::setTabOrder(Previous, Widget);
-    Previous = Widget;
+  for (const TWidgetHandle* Stop : Stops) {
+    Stop->Widget->setFocusPolicy(Qt::StrongFocus);
+    if (Previous != nullptr) QWidget::setTabOrder(Previous, Stop->Widget);
+    Previous = Stop->Widget;
   }
   // Controls out of the tab list can still be clicked into.
-  for (size_t I = 0; I < Parent.ControlCount(); ++I) {
-    auto* Control = dynamic_cast<TWinControl*>(Parent.Controls(I));
-    if (Control != nullptr && WidgetOf(*Control) != nullptr) {
-      WidgetOf(*Control)->setFocusPolicy(Control->TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-  }
+  for (const TWidgetHandle* Other : Others) Other->Widget->setFocusPolicy(Qt::ClickFocus);
 }
 
-void TQtWidgetSet::ShowForm(TForm& Form) {
-  QWidget* Window = WidgetOf(Form);
+void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  QWidget* Window = Form->Widget;
   Window->show();
   Window->raise();
   Window->activateWindow();
-  const std::vector<TWinControl*> Tabs = Form.TabList();
-  if (!Tabs.empty() && WidgetOf(*Tabs.front()) != nullptr) WidgetOf(*Tabs.front())->setFocus();
+  if (First != nullptr) First->Widget->setFocus();
 }
 
-void TQtWidgetSet::HideForm(TForm& Form) {
-  if (QWidget* Window = WidgetOf(Form)) Window->hide();
+void TQtWidgetSet::HideForm(TWidgetHandle* Form) {
+  if (Form != nullptr) Form->Widget->hide();
 }

@@ -14,7 +14,7 @@ class TQtWidgetSet final : public TWidgetSet {
   TQtWidgetSet();
   ~TQtWidgetSet() override;
 
-  void AppInit() override;
+  void AppInit(TApplicationEvents& Events) override;
   void AppFinalize() override;
   void AppRun() override;
   void AppProcessMessages() override;
@@ -22,16 +22,20 @@ class TQtWidgetSet final : public TWidgetSet {
   void AppSetTitle(std::string_view Title) override;
   void ShowErrorMessage(std::string_view Title, std::string_view Text) override;
 
-  TWidgetHandle* CreateHandle(TControl& Control) override;
+  TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) override;
   void DestroyHandle(TWidgetHandle* Handle) override;
   void SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                  int32_t Height) override;
   void SetText(TWidgetHandle* Handle, std::string_view Text) override;
   std::string GetText(TWidgetHandle* Handle) override;
   TSize TextExtent(TWidgetHandle* Handle, std::string_view Text) override;
-  void SetTabOrder(TWinControl& Parent) override;
-  void ShowForm(TForm& Form) override;
-  void HideForm(TForm& Form) override;
+  void SetTabOrder(std::span<TWidgetHandle* const> Stops,
+                   std::span<TWidgetHandle* const> Others) override;
+  void ShowForm(TWidgetHandle* Form, TWidgetHandle* First) override;
+  void HideForm(TWidgetHandle* Form) override;
 
   // TQtWidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
@@ -51,6 +55,10 @@ class TQtWidgetSet final : public TWidgetSet {
     char* Argv[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> App;
     std::unique_ptr<TQtSignalWatcher> Signals;
+    // The layer's application, from AppInit to AppFinalize.
+    TApplicationEvents* Events = nullptr;
   };
   TState FState;
+  // Qt must be gone before its own statics are destroyed at exit.
+  static void FinalizeAtExit();
 };

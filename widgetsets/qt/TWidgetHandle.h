@@ -1,15 +1,13 @@
 #pragma once
 
+#include "TQtPeer.h"
 #include "TWidgetSet.h"
 
 class QWidget;
-class TControl;
 
-// The Qt widget behind a control. The handle owns the widget: destroying the
-// handle deletes it. The kind is kept because the handle outlives the derived
-// part of its control, whose destructor is running when it is destroyed.
+// The Qt widget behind a control, and the same object as its kind's peer.
+// The handle owns the widget: destroying the handle deletes it.
 struct TWidgetHandle {
-  TControl& Control;
-  TWidgetKind Kind;
   QWidget* Widget;
+  TQtPeer& Peer;
 };

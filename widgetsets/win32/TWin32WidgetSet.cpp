@@ -6,15 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Exception.h"
-#include "TApplication.h"
-#include "TForm.h"
-#include "TFormatSettings.h"
-#include "TEdit.h"
-#include "TWinControl.h"
 #include "Utf.h"
+#include "Win32Controls.h"
 #include "Win32Dpi.h"
 #include "Win32LiveRegion.h"
 
@@ -53,34 +48,23 @@ std::string LastErrorText(const char* Call) {
   return Text;
 }
 
+}  // namespace
+
 // The control panel announces a change of the regional settings by sending
 // WM_SETTINGCHANGE with "intl" to every top-level window.
 // https://learn.microsoft.com/windows/win32/winmsg/wm-settingchange
-void SettingChanged(LPARAM LParam) {
+void TWin32WidgetSet::SettingChanged(LPARAM LParam) {
   const auto* Area = reinterpret_cast<const wchar_t*>(LParam);
-  if (Area != nullptr && lstrcmpiW(Area, L"intl") == 0) RefreshDefaultFormatSettings();
-}
-
-// A control's text as its window takes it: an edit's cut to its limit,
-// which WM_SETTEXT does not apply.
-std::u16string NativeText(const TControl& Control, std::string_view Text) {
-  std::u16string Native = Utf8ToUtf16(Text);
-  if (Control.WidgetKind() == TWidgetKind::Edit) {
-    Native.resize(Utf16PrefixLength(Native, TEdit::MaxLength));
+  if (Area != nullptr && lstrcmpiW(Area, L"intl") == 0 && FState.Events != nullptr) {
+    FState.Events->SettingsChanged();
   }
-  return Native;
 }
-
-void HandleException(TControl* Sender) noexcept {
-  if (Application != nullptr) Application->HandleException(Sender);
-}
-
-}  // namespace
 
 TWidgetSet& WidgetSet() { return TheWidgetSet; }
 
-void TWin32WidgetSet::AppInit() {
+void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState = TState{};
+  FState.Events = &Events;
   // Before any window: awareness cannot change once the process has one.
   Win32Dpi::MakeProcessAware();
   FState.Instance = GetModuleHandleW(nullptr);
@@ -190,22 +174,19 @@ void TWin32WidgetSet::AppTerminate() {
 void TWin32WidgetSet::Dispatch(MSG& Message) {
   HWND Form = ActiveForm();
   if (Form != nullptr && Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN) {
-    const TWidgetHandle* Focused = FindHandle(GetFocus());
-    if (Focused != nullptr && Focused->Control->WidgetKind() == TWidgetKind::Button &&
-        IsChild(Form, Focused->Window)) {
-      Focused->Control->Click();
-      return;
-    }
+    TWidgetHandle* Focused = FindHandle(GetFocus());
+    if (Focused != nullptr && IsChild(Form, Focused->Window) && Focused->ReturnPressed()) return;
   }
   if (Form != nullptr && IsDialogMessageW(Form, &Message)) return;
   TranslateMessage(&Message);
   DispatchMessageW(&Message);
 }
 
+// Only a top-level window is active, and the only top-level windows with a
+// handle are forms.
 HWND TWin32WidgetSet::ActiveForm() const {
   const TWidgetHandle* Handle = FindHandle(GetActiveWindow());
-  if (Handle == nullptr || Handle->Control->WidgetKind() != TWidgetKind::Form) return nullptr;
-  return Handle->Window;
+  return Handle != nullptr ? Handle->Window : nullptr;
 }
 
 void TWin32WidgetSet::AppSetTitle(std::string_view Title) {
@@ -224,68 +205,72 @@ TWidgetHandle* TWin32WidgetSet::FindHandle(HWND Window) const {
   return Found == FState.Handles.end() ? nullptr : Found->second;
 }
 
-TWidgetHandle* TWin32WidgetSet::CreateHandle(TControl& Control) {
-  if (Control.WidgetKind() == TWidgetKind::Form) {
-    auto Handle = std::make_unique<TWidgetHandle>();
-    Handle->Control = &Control;
-    Handle->Dpi = Win32Dpi::ForWindow(nullptr);
-    const RECT Frame =
-        FrameFor(*Handle, Control.Left(), Control.Top(), Control.Width(), Control.Height());
-    // Not owned by the application window: an owned window gets no taskbar
-    // button, and the owner is never shown to carry one.
-    // FormProc enters the handle in FState.Handles at WM_NCCREATE.
-    HWND Window = CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass),
-                                  Wide(Utf8ToUtf16(Control.Text())), FormStyle, Frame.left,
-                                  Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top,
-                                  nullptr, nullptr, FState.Instance, Handle.get());
-    if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
-    ApplyDpi(*Handle, Win32Dpi::ForWindow(Window));
-    return Handle.release();
-  }
+TWidgetHandle* TWin32WidgetSet::CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) {
   auto Handle = std::make_unique<TWidgetHandle>();
-  Handle->Control = &Control;
-  switch (Control.WidgetKind()) {
-    case TWidgetKind::Button:
-      Handle->Window = CreateChild(Control, WC_BUTTONW, BS_PUSHBUTTON, 0);
-      break;
-    case TWidgetKind::Edit:
-      Handle->Window = CreateChild(Control, WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-      // What typing and pasting may bring (also the system's default).
-      SendMessageW(Handle->Window, EM_SETLIMITTEXT, TEdit::MaxLength, 0);
-      break;
-    case TWidgetKind::Label:
-      // SS_NOPREFIX: a label shows an ampersand as it is.
-      Handle->Window = CreateChild(Control, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-      // Where there is no annotation service it is a plain label.
-      Win32LiveRegion::Mark(Handle->Window);
-      break;
-    case TWidgetKind::Form:
-      break;
-  }
-  try {
-    FState.Handles.emplace(Handle->Window, Handle.get());
-  } catch (...) {
-    DestroyWindow(Handle->Window);
-    throw;
-  }
+  Handle->Events = &Events;
+  Handle->Dpi = Win32Dpi::ForWindow(nullptr);
+  const TRect& B = Params.Bounds;
+  const RECT Frame = FrameFor(*Handle, B.Left, B.Top, B.Width, B.Height);
+  // Not owned by the application window: an owned window gets no taskbar
+  // button, and the owner is never shown to carry one.
+  // FormProc enters the handle in FState.Handles at WM_NCCREATE.
+  HWND Window = CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass),
+                                Wide(Utf8ToUtf16(Params.Text)), FormStyle, Frame.left, Frame.top,
+                                Frame.right - Frame.left, Frame.bottom - Frame.top, nullptr,
+                                nullptr, FState.Instance, Handle.get());
+  if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
+  ApplyDpi(*Handle, Win32Dpi::ForWindow(Window));
   return Handle.release();
 }
 
-HWND TWin32WidgetSet::CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style,
-                                  DWORD ExStyle) {
-  if (Control.Parent() == nullptr || !Control.Parent()->HandleAllocated()) {
-    throw EInvalidOperation("a control needs a parent window: " + Control.Name());
+TWidgetHandle* TWin32WidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {
+  return CreateChild(std::make_unique<TWin32Button>(), Params, Events, WC_BUTTONW, BS_PUSHBUTTON,
+                     0);
+}
+
+TWidgetHandle* TWin32WidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) {
+  TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Edit>(), Params, Events, WC_EDITW,
+                                      ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+  // What typing and pasting may bring (also the system's default).
+  SendMessageW(Handle->Window, EM_SETLIMITTEXT, MaxEditLength, 0);
+  return Handle;
+}
+
+TWidgetHandle* TWin32WidgetSet::CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) {
+  // SS_NOPREFIX: a label shows an ampersand as it is.
+  TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Label>(), Params, Events, WC_STATICW,
+                                      SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
+  // Where there is no annotation service it is a plain label.
+  Win32LiveRegion::Mark(Handle->Window);
+  return Handle;
+}
+
+TWidgetHandle* TWin32WidgetSet::CreateChild(std::unique_ptr<TWidgetHandle> Handle,
+                                            const TWidgetParams& Params, TWidgetEvents& Events,
+                                            const wchar_t* ClassName, DWORD Style, DWORD ExStyle) {
+  if (Params.Parent == nullptr) {
+    throw EInvalidOperation("a control needs a parent window: " + std::string(Params.Name));
   }
+  Handle->Events = &Events;
   // WS_TABSTOP is SetTabOrder's to give.
-  HWND Window =
-      CreateWindowExW(ExStyle, ClassName, Wide(NativeText(Control, Control.Text())),
-                      WS_CHILD | WS_VISIBLE | Style, Control.Left(), Control.Top(), Control.Width(),
-                      Control.Height(), Control.Parent()->Handle()->Window,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)),
-                      FState.Instance, nullptr);
+  const TRect& B = Params.Bounds;
+  HWND Window = CreateWindowExW(
+      ExStyle, ClassName, Wide(Handle->NativeText(Params.Text)), WS_CHILD | WS_VISIBLE | Style,
+      B.Left, B.Top, B.Width, B.Height, Params.Parent->Window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)), FState.Instance,
+      nullptr);
   if (Window == nullptr) throw Exception(LastErrorText("creating a control's window"));
+  Handle->Window = Window;
+  try {
+    FState.Handles.emplace(Window, Handle.get());
+  } catch (...) {
+    DestroyWindow(Window);
+    throw;
+  }
+  // A control may hold others: their notifications come to it.
+  SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc));
   SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Window)), FALSE);
-  return Window;
+  return Handle.release();
 }
 
 void TWin32WidgetSet::DestroyHandle(TWidgetHandle* Handle) {
@@ -297,7 +282,8 @@ void TWin32WidgetSet::DestroyHandle(TWidgetHandle* Handle) {
 void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                                 int32_t Height) {
   RECT Frame{Left, Top, Left + Width, Top + Height};
-  if (Handle->Control->WidgetKind() == TWidgetKind::Form) {
+  // A form's: the frame at Left, Top around the client area.
+  if ((GetWindowLongPtrW(Handle->Window, GWL_STYLE) & WS_CHILD) == 0) {
     Frame = FrameFor(*Handle, Left, Top, Width, Height);
   }
   SetWindowPos(Handle->Window, nullptr, Frame.left, Frame.top, Frame.right - Frame.left,
@@ -305,23 +291,11 @@ void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top
 }
 
 void TWin32WidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
-  const std::u16string Native = NativeText(*Handle->Control, Text);
-  if (Handle->Control->WidgetKind() != TWidgetKind::Label) {
-    SetWindowTextW(Handle->Window, Wide(Native));
-    return;
-  }
-  // A label set to the text it shows is not announced again.
-  if (Utf8ToUtf16(GetText(Handle)) == Native) return;
-  SetWindowTextW(Handle->Window, Wide(Native));
-  Win32LiveRegion::Changed(Handle->Window);
+  Handle->SetText(Handle->NativeText(Text));
 }
 
 std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
-  std::u16string Text(static_cast<size_t>(GetWindowTextLengthW(Handle->Window)) + 1, u'\0');
-  const int Length = GetWindowTextW(Handle->Window, reinterpret_cast<wchar_t*>(Text.data()),
-                                    static_cast<int>(Text.size()));
-  Text.resize(static_cast<size_t>(Length));
-  return Utf16ToUtf8(Text);
+  return Utf16ToUtf8(WindowText(Handle->Window));
 }
 
 TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
@@ -356,39 +330,36 @@ TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) 
 // Tab moves through the children in z-order (GetNextDlgTabItem), so the
 // children of the tab list go to the top in its order, each with WS_TABSTOP;
 // every other child loses WS_TABSTOP.
-void TWin32WidgetSet::SetTabOrder(TWinControl& Parent) {
-  const std::vector<TWinControl*> List = Parent.TabList();
-  for (size_t Index = 0; Index < Parent.ControlCount(); ++Index) {
-    TControl* Control = Parent.Controls(Index);
-    if (!Control->HandleAllocated()) continue;
-    HWND Window = Control->Handle()->Window;
-    const bool Stop = std::find(List.begin(), List.end(), Control) != List.end();
-    const LONG_PTR Style = GetWindowLongPtrW(Window, GWL_STYLE);
-    const LONG_PTR Wanted = Stop ? Style | WS_TABSTOP : Style & ~static_cast<LONG_PTR>(WS_TABSTOP);
-    if (Wanted != Style) SetWindowLongPtrW(Window, GWL_STYLE, Wanted);
-  }
+namespace {
+
+void SetTabStop(HWND Window, bool Stop) {
+  const LONG_PTR Style = GetWindowLongPtrW(Window, GWL_STYLE);
+  const LONG_PTR Wanted = Stop ? Style | WS_TABSTOP : Style & ~static_cast<LONG_PTR>(WS_TABSTOP);
+  if (Wanted != Style) SetWindowLongPtrW(Window, GWL_STYLE, Wanted);
+}
+
+}  // namespace
+
+void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
+                                  std::span<TWidgetHandle* const> Others) {
+  for (const TWidgetHandle* Other : Others) SetTabStop(Other->Window, false);
   HWND After = HWND_TOP;
-  for (TWinControl* Control : List) {
-    if (!Control->HandleAllocated()) continue;
-    HWND Window = Control->Handle()->Window;
-    SetWindowPos(Window, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    After = Window;
+  for (const TWidgetHandle* Stop : Stops) {
+    SetTabStop(Stop->Window, true);
+    SetWindowPos(Stop->Window, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    After = Stop->Window;
   }
 }
 
-void TWin32WidgetSet::ShowForm(TForm& Form) {
-  TWidgetHandle* Handle = Form.Handle();
-  ShowWindow(Handle->Window, SW_SHOWNORMAL);
-  SetForegroundWindow(Handle->Window);
-  UpdateWindow(Handle->Window);
-  const std::vector<TWinControl*> List = Form.TabList();
-  HWND First = !List.empty() && List.front()->HandleAllocated() ? List.front()->Handle()->Window
-                                                                : Handle->Window;
-  Handle->SavedFocus = nullptr;
-  SetFocus(First);
+void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  ShowWindow(Form->Window, SW_SHOWNORMAL);
+  SetForegroundWindow(Form->Window);
+  UpdateWindow(Form->Window);
+  Form->SavedFocus = nullptr;
+  SetFocus(First != nullptr ? First->Window : Form->Window);
 }
 
-void TWin32WidgetSet::HideForm(TForm& Form) { ShowWindow(Form.Handle()->Window, SW_HIDE); }
+void TWin32WidgetSet::HideForm(TWidgetHandle* Form) { ShowWindow(Form->Window, SW_HIDE); }
 
 LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WParam,
                                            LPARAM LParam) {
@@ -408,7 +379,7 @@ LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WPa
   try {
     if (TheWidgetSet.FormMessage(*Handle, Message, WParam, LParam)) return 0;
   } catch (...) {
-    HandleException(Handle->Control);
+    Handle->Events->EventFailed();
     return 0;
   }
   return DefWindowProcW(Window, Message, WParam, LParam);
@@ -417,19 +388,10 @@ LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WPa
 bool TWin32WidgetSet::FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (DisplayMessage(Form, Message, WParam, LParam)) return true;
   switch (Message) {
-    case WM_COMMAND: {
-      // Notifications carry the control's window; menus and accelerators,
-      // which a form does not have, carry none.
-      TWidgetHandle* Child = FindHandle(reinterpret_cast<HWND>(LParam));
-      if (HIWORD(WParam) == BN_CLICKED && Child != nullptr &&
-          Child->Control->WidgetKind() == TWidgetKind::Button) {
-        Child->Control->Click();
-        return true;
-      }
-      return false;
-    }
+    case WM_COMMAND:
+      return Reflect(WParam, LParam);
     case WM_CLOSE:
-      static_cast<TForm*>(Form.Control)->Close();
+      Form.Events->CloseRequested();
       return true;
     // As a dialog does: the control that had the focus when the form was
     // deactivated or minimised gets it back when the form gets the focus,
@@ -474,22 +436,34 @@ LRESULT CALLBACK TWin32WidgetSet::ApplicationProc(HWND Window, UINT Message, WPA
   try {
     switch (Message) {
       case WM_SETTINGCHANGE:
-        SettingChanged(LParam);
+        TheWidgetSet.SettingChanged(LParam);
         break;
       case WM_CLOSE:
         // Asked to close (say, by the task manager): as closing the main form.
-        if (Application != nullptr && Application->MainForm() != nullptr) {
-          Application->MainForm()->Close();
-        } else if (Application != nullptr) {
-          Application->Terminate();
-        }
+        if (TheWidgetSet.FState.Events != nullptr) TheWidgetSet.FState.Events->EndRequested();
         return 0;
       default:
         break;
     }
   } catch (...) {
-    HandleException(nullptr);
+    if (TheWidgetSet.FState.Events != nullptr) TheWidgetSet.FState.Events->EventFailed();
     return 0;
   }
   return DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+// Notifications carry the control's window; menus and accelerators, which a
+// form does not have, carry none.
+bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
+  TWidgetHandle* Child = FindHandle(reinterpret_cast<HWND>(LParam));
+  return Child != nullptr && Child->Command(HIWORD(WParam));
+}
+
+// The class's own procedure is the one every control had before this one:
+// it still has it while the control is destroyed, its handle gone.
+LRESULT CALLBACK TWin32WidgetSet::ControlProc(HWND Window, UINT Message, WPARAM WParam,
+                                              LPARAM LParam) {
+  if (Message == WM_COMMAND && TheWidgetSet.Reflect(WParam, LParam)) return 0;
+  const auto Native = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Window, GCLP_WNDPROC));
+  return CallWindowProcW(Native, Window, Message, WParam, LParam);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <unordered_map>
 
 #include "TWidgetHandle.h"
@@ -13,7 +14,7 @@
 // message font. Everything runs on the thread that called AppInit.
 class TWin32WidgetSet final : public TWidgetSet {
  public:
-  void AppInit() override;
+  void AppInit(TApplicationEvents& Events) override;
   void AppFinalize() override;
   void AppRun() override;
   void AppProcessMessages() override;
@@ -21,16 +22,20 @@ class TWin32WidgetSet final : public TWidgetSet {
   void AppSetTitle(std::string_view Title) override;
   void ShowErrorMessage(std::string_view Title, std::string_view Text) override;
 
-  TWidgetHandle* CreateHandle(TControl& Control) override;
+  TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  TWidgetHandle* CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) override;
   void DestroyHandle(TWidgetHandle* Handle) override;
   void SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                  int32_t Height) override;
   void SetText(TWidgetHandle* Handle, std::string_view Text) override;
   std::string GetText(TWidgetHandle* Handle) override;
   TSize TextExtent(TWidgetHandle* Handle, std::string_view Text) override;
-  void SetTabOrder(TWinControl& Parent) override;
-  void ShowForm(TForm& Form) override;
-  void HideForm(TForm& Form) override;
+  void SetTabOrder(std::span<TWidgetHandle* const> Stops,
+                   std::span<TWidgetHandle* const> Others) override;
+  void ShowForm(TWidgetHandle* Form, TWidgetHandle* First) override;
+  void HideForm(TWidgetHandle* Form) override;
 
   // Win32WidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
@@ -49,6 +54,11 @@ class TWin32WidgetSet final : public TWidgetSet {
  private:
   static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
   static LRESULT CALLBACK ApplicationProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  // Every control's window procedure, ahead of its class's.
+  static LRESULT CALLBACK ControlProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  // WM_COMMAND passed back to the peer of the control that sent it; true
+  // when that handled it.
+  bool Reflect(WPARAM WParam, LPARAM LParam);
   // A message for a form; true when handled (the result is 0), false leaves
   // it to DefWindowProcW.
   bool FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
@@ -62,7 +72,12 @@ class TWin32WidgetSet final : public TWidgetSet {
   static TMargins FrameMarginsOf(const TWidgetHandle& Form);
   RECT FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top, int32_t Width,
                 int32_t Height) const;
-  HWND CreateChild(TControl& Control, const wchar_t* ClassName, DWORD Style, DWORD ExStyle);
+  // Makes Handle's window, of the system's class ClassName, and enters it.
+  TWidgetHandle* CreateChild(std::unique_ptr<TWidgetHandle> Handle, const TWidgetParams& Params,
+                             TWidgetEvents& Events, const wchar_t* ClassName, DWORD Style,
+                             DWORD ExStyle);
+  // The regional settings changed when WM_SETTINGCHANGE says "intl".
+  void SettingChanged(LPARAM LParam);
   void Dispatch(MSG& Message);
   // The form's child that has the focus, kept in the form's handle.
   void SaveFocus(TWidgetHandle& Form);
@@ -72,6 +87,8 @@ class TWin32WidgetSet final : public TWidgetSet {
   void ReleaseResources();
 
   struct TState {
+    // The layer's application, from AppInit to AppFinalize.
+    TApplicationEvents* Events = nullptr;
     HINSTANCE Instance = nullptr;
     ATOM FormClass = 0;
     ATOM ApplicationClass = 0;

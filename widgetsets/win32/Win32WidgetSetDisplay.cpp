@@ -1,4 +1,3 @@
-#include "TForm.h"
 #include "TWin32WidgetSet.h"
 #include "Win32Dpi.h"
 
@@ -67,7 +66,6 @@ void TWin32WidgetSet::ApplyDpi(TWidgetHandle& Form, UINT Dpi) {
 
 bool TWin32WidgetSet::DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam,
                                      LPARAM LParam) {
-  auto* Layer = static_cast<TForm*>(Form.Control);
   switch (Message) {
     case Win32Dpi::WM_DPICHANGED_MESSAGE: {
       // https://learn.microsoft.com/windows/win32/hidpi/wm-dpichanged
@@ -76,7 +74,7 @@ bool TWin32WidgetSet::DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM W
                    Suggested.right - Suggested.left, Suggested.bottom - Suggested.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       ApplyDpi(Form, HIWORD(WParam));
-      Layer->DisplayChanged();
+      Form.Events->DisplayChanged();
       return true;
     }
     case WM_SETTINGCHANGE:
@@ -84,7 +82,7 @@ bool TWin32WidgetSet::DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM W
       if (WParam == SPI_SETNONCLIENTMETRICS) {
         FState.Fonts.Refresh();
         ApplyDpi(Form, Form.Dpi);
-        Layer->DisplayChanged();
+        Form.Events->DisplayChanged();
       }
       return false;
     case WM_GETMINMAXINFO: {
