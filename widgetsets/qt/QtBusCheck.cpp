@@ -79,23 +79,23 @@ std::string AccessibilityBusOnSession(DBusConnection* Session, TBusAnswer& Answe
   return Address;
 }
 
-void StartWithoutSessionBus(std::string_view What, const std::string& Address,
-                            std::string_view Without) {
+bool SaySilent(std::string_view What, const std::string& Address, std::string_view Without) {
   std::fprintf(stderr, "%s: the %.*s (%s) does not answer; starting without %.*s\n",
                program_invocation_short_name, static_cast<int>(What.size()), What.data(),
                Address.c_str(), static_cast<int>(Without.size()), Without.data());
-  setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
+  return false;
 }
 
 }  // namespace
 
-void CheckBuses(const std::string& AccessibilityBusOnDisplay) {
+void LeaveOutSessionBus() { setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1); }
+
+bool CheckBuses(const std::string& AccessibilityBusOnDisplay) {
   const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   TConnection Session;
   if (SessionAddress != nullptr && *SessionAddress != '\0' &&
       Hello(SessionAddress, Session) == TBusAnswer::Silent) {
-    StartWithoutSessionBus("session bus", SessionAddress, "it and without accessibility");
-    return;
+    return SaySilent("session bus", SessionAddress, "it and without accessibility");
   }
   // Qt asks the session bus's accessibility service, and on X the root
   // window's property as well.
@@ -104,16 +104,14 @@ void CheckBuses(const std::string& AccessibilityBusOnDisplay) {
     TBusAnswer Answer = TBusAnswer::Answered;
     OnSession = AccessibilityBusOnSession(Session.get(), Answer);
     if (Answer == TBusAnswer::Silent) {
-      StartWithoutSessionBus("accessibility bus", "org.a11y.Bus on the session bus",
-                             "accessibility");
-      return;
+      return SaySilent("accessibility bus", "org.a11y.Bus on the session bus", "accessibility");
     }
   }
   for (const std::string& Address : {OnSession, AccessibilityBusOnDisplay}) {
     if (!Address.empty() && BusHandshake(Address, AnswerMilliseconds) == TBusAnswer::Silent) {
-      StartWithoutSessionBus("accessibility bus", Address, "accessibility");
-      return;
+      return SaySilent("accessibility bus", Address, "accessibility");
     }
     if (OnSession == AccessibilityBusOnDisplay) break;
   }
+  return true;
 }

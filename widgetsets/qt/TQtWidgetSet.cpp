@@ -77,11 +77,15 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
-  // May change the environment: before another thread reads it.
-  CheckBuses(Display.AccessibilityBus());
-  // Joined when AppInit returns, before any widget asks for a font; not
-  // started for a program that cannot open a window.
-  const std::jthread Fonts = StartLoadingFontConfiguration();
+  // Read while the buses are asked and Qt starts; joined when AppInit
+  // returns, before any widget asks for a font. Not started for a program
+  // that cannot open a window.
+  std::jthread Fonts = StartLoadingFontConfiguration();
+  if (!CheckBuses(Display.AccessibilityBus())) {
+    // The environment changes: no other thread may read it meanwhile.
+    if (Fonts.joinable()) Fonts.join();
+    LeaveOutSessionBus();
+  }
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
