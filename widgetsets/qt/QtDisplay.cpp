@@ -106,12 +106,12 @@ TQtDisplay::TQtDisplay() {
   if (Environment("QT_QPA_PLATFORM").empty() && Tried.size() == 1 && Environment("DISPLAY").empty()) {
     throw Exception("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   }
-  const std::vector<std::string> Installed = InstalledPlatformNames();
   std::vector<std::string> Problems;
   for (auto Candidate = Tried.begin(); Candidate != Tried.end(); ++Candidate) {
     const std::string Name = NameOf(*Candidate);
     std::string Problem;
-    if (!std::binary_search(Installed.begin(), Installed.end(), Name)) {
+    if (!PlatformPluginInstalled(Name)) {
+      const std::vector<std::string> Installed = InstalledPlatformNames();
       Problem = "no installed Qt platform plugin provides it; " +
                 (Installed.empty() ? "none is installed" : "there are " + Joined(Installed, ", "));
     } else if (Name.starts_with("wayland")) {

@@ -49,3 +49,12 @@ std::vector<std::string> InstalledPlatformNames() {
   Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
   return Names;
 }
+
+bool PlatformPluginInstalled(const std::string& Name) {
+  const QString File = QStringLiteral("libq") + ToQString(Name) + QStringLiteral(".so");
+  for (const QString& Folder : PlatformPluginFolders()) {
+    if (QFileInfo(QDir(Folder).filePath(File)).isFile()) return true;
+  }
+  const std::vector<std::string> Names = InstalledPlatformNames();
+  return std::binary_search(Names.begin(), Names.end(), Name);
+}
