@@ -18,7 +18,8 @@ import warnings
 import pyatspi
 from gi.repository import GLib
 
-from running_program import CAPTION, HeadlessWayland, RunningProgram, WedgedSocket, wait_for
+from running_program import (CAPTION, HeadlessWayland, RunningProgram, WedgedSocket, hold_clipboard,
+                             wait_for)
 
 PROGRAM = None
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
@@ -275,13 +276,7 @@ class ProgramTest(unittest.TestCase):
     def test_a_paste_of_a_million_characters_is_cut_and_the_window_answers(self):
         program = self.start()
         edit = program.control("text", "Edit1")
-        # xclip holds the clipboard until it is taken from it.
-        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        self.addCleanup(clipboard.kill)
-        clipboard.stdin.write(b"7" * 1_000_000)
-        clipboard.stdin.close()
+        hold_clipboard(self, b"7" * 1_000_000)
         wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"],
                                         capture_output=True, timeout=10).stdout[:1] == b"7",
                  "xclip to hold the clipboard")

@@ -66,6 +66,17 @@ def send_close_request(window):
     x.XCloseDisplay(display)
 
 
+def hold_clipboard(test, data):
+    """Puts data on the X clipboard, as copying it in another program would:
+    xclip holds it until the test ends."""
+    clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+    test.addCleanup(clipboard.kill)
+    clipboard.stdin.write(data)
+    clipboard.stdin.close()
+
+
 class RunningProgram:
     """One started instance, through launcher (a command that execs the
     program given after it) if given. Environment entries given as None are

@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qt"))
-from running_program import send_close_request  # noqa: E402  (X11 alone, no Qt)
+from running_program import hold_clipboard, send_close_request  # noqa: E402  (X11 alone, no Qt)
 
 PROGRAM, WITHOUT_DEFINITION, LAUNCHER = sys.argv[1], sys.argv[2], sys.argv[3:]
 CAPTION = "QZV417, vers 07 Oct 17"
@@ -124,10 +124,7 @@ class EndingTheProgram(unittest.TestCase):
         if not os.environ.get("DISPLAY"):
             self.fail("no DISPLAY: run this inside tests/with-display")
 
-    def test_each_way_ends_it_with_exit_code_0(self):
-        ways = [("Alt+Q", press("alt+q")),
-                ("Alt+F4", press("alt+F4")),
-                ("the close request", lambda window: send_close_request(int(window)))]
+    def assert_each_ends_it_with_exit_code_0(self, ways):
         for name, act in ways:
             with self.subTest(name):
                 process = start(PROGRAM)
@@ -136,28 +133,22 @@ class EndingTheProgram(unittest.TestCase):
                     self.assertEqual(wait_for_exit(process), 0)
                 finally:
                     stop(process)
+
+    def test_each_way_ends_it_with_exit_code_0(self):
+        self.assert_each_ends_it_with_exit_code_0([
+            ("Alt+Q", press("alt+q")),
+            ("Alt+F4", press("alt+F4")),
+            ("the close request", lambda window: send_close_request(int(window)))])
 
     def test_return_and_enter_on_the_focused_quit_end_it_with_exit_code_0(self):
         # The focus starts on Quit; eight Tabs take it round to Quit again.
-        ways = [("Return at start", press("Return")),
-                ("keypad Enter after Tab", press(*["Tab"] * 8, "KP_Enter"))]
-        for name, act in ways:
-            with self.subTest(name):
-                process = start(PROGRAM)
-                try:
-                    act(wait_for_window(process, CAPTION))
-                    self.assertEqual(wait_for_exit(process), 0)
-                finally:
-                    stop(process)
+        self.assert_each_ends_it_with_exit_code_0([
+            ("Return at start", press("Return")),
+            ("keypad Enter after Tab", press(*["Tab"] * 8, "KP_Enter"))])
 
     def test_after_a_paste_of_a_million_characters_alt_q_still_ends_it(self):
         # Wine takes the X clipboard for its own; xclip holds it meanwhile.
-        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        self.addCleanup(clipboard.kill)
-        clipboard.stdin.write(b"7" * 1_000_000)
-        clipboard.stdin.close()
+        hold_clipboard(self, b"7" * 1_000_000)
         process = start(PROGRAM)
         try:
             window = wait_for_window(process, CAPTION)
