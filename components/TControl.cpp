@@ -46,10 +46,14 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 
 TScale TControl::Scale() const { return FParent != nullptr ? FParent->Scale() : TScale(); }
 
-void TControl::UpdateBounds() {
+TRect TControl::DeviceBounds() const {
   const TScale S = Scale();
-  WidgetSet().SetBounds(FHandle, S.Apply(FLeft), S.Apply(FTop), S.ApplySpan(FLeft, FWidth),
-                        S.ApplySpan(FTop, FHeight));
+  return {S.Apply(FLeft), S.Apply(FTop), S.ApplySpan(FLeft, FWidth), S.ApplySpan(FTop, FHeight)};
+}
+
+void TControl::UpdateBounds() {
+  const TRect B = DeviceBounds();
+  WidgetSet().SetBounds(FHandle, B.Left, B.Top, B.Width, B.Height);
   if (FParent != nullptr) FParent->ControlBoundsChanged();
 }
 
@@ -99,9 +103,15 @@ void TControl::EventFailed() noexcept {
 
 void TControl::CreateHandle() {
   const TWidgetParams Params{FParent != nullptr ? FParent->Handle() : nullptr, Name(), FText,
-                             {FLeft, FTop, FWidth, FHeight}};
+                             DeviceBounds()};
   FHandle = CreateWidget(Params);
-  UpdateBounds();
+  // A control is made where it belongs. A top-level window is placed once it
+  // exists: only then are its frame and its screen known.
+  if (FParent == nullptr) {
+    UpdateBounds();
+  } else {
+    FParent->ControlBoundsChanged();
+  }
   AdjustSize();
 }
 

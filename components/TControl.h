@@ -77,6 +77,8 @@ class TControl : public TComponent, public TWidgetEvents {
   virtual TWidgetHandle* CreateWidget(const TWidgetParams& Params) = 0;
   // Gives the native widget the bounds, scaled.
   virtual void UpdateBounds();
+  // The bounds in the widget set's pixels, at the scale of the control's form.
+  TRect DeviceBounds() const;
   // Fits the control to its text where AutoSize asks for it.
   void AdjustSize();
 
