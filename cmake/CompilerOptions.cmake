@@ -50,7 +50,12 @@ if(NOT WIN32 AND QZV_HARDENING)
   include(CheckPIESupported)
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_compile_options(-fstack-protector-strong -fstack-clash-protection
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+  # The optimised build types, and a distribution's build (type None), whose
+  # CXXFLAGS bring their own -O2 and _FORTIFY_SOURCE=2.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$" OR
+     " ${CMAKE_CXX_FLAGS} " MATCHES " -O([1-3gsz]|fast)? ")
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+  endif()
   add_link_options(-Wl,-z,relro,-z,now)
 endif()

@@ -17,27 +17,25 @@ endif()
 
 include(GNUInstallDirs)
 
-# Debian wants a contact with a mail address, and the project has none of its
-# own: the contact is the author of the commit the package is built from,
-# unless QZV_PACKAGE_CONTACT names another.
-set(QZV_PACKAGE_CONTACT "" CACHE STRING "Contact of the .deb, \"Name <address>\"")
-if(NOT QZV_PACKAGE_CONTACT)
-  execute_process(COMMAND git log -1 "--format=%an <%ae>"
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE QZV_PACKAGE_CONTACT OUTPUT_STRIP_TRAILING_WHITESPACE
-                  ERROR_QUIET)
-endif()
-if(NOT QZV_PACKAGE_CONTACT)
-  message(WARNING "No git history and no QZV_PACKAGE_CONTACT: the .deb names no contact")
-  set(QZV_PACKAGE_CONTACT "QZV417 developers")
-endif()
-
+# Debian's copyright file and changelog are the source package's
+# (debian/), so that the .deb and `cmake --install` carry the same. The
+# copyright file quotes LICENSE, which must not change without it.
+set(QZV_DEBIAN ${PROJECT_SOURCE_DIR}/debian)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${QZV_DEBIAN}/copyright ${QZV_DEBIAN}/changelog)
 # The licence in the copyright file's format: each line indented by one
 # space, an empty line as " .".
 string(REPLACE "\n\n" "\n.\n" terms "${QZV_LICENCE_TERMS}")
-string(REPLACE "\n" "\n " QZV_LICENSE_TEXT " ${terms}")
-configure_file(${QZV_PACKAGING}/copyright.in ${QZV_RELEASE_FILES}/copyright @ONLY)
-configure_file(${QZV_PACKAGING}/changelog.in ${QZV_RELEASE_FILES}/changelog @ONLY)
+string(REPLACE "\n" "\n " terms " ${terms}")
+file(READ ${QZV_DEBIAN}/copyright copyright)
+string(FIND "${copyright}" "Files: *\nCopyright: ${QZV_COPYRIGHT}\nLicense: Expat\n" files_at)
+string(FIND "${copyright}" "\nLicense: Expat\n${terms}\n" terms_at)
+if(files_at EQUAL -1 OR terms_at EQUAL -1)
+  message(FATAL_ERROR "debian/copyright: its \"Files: *\" stanza or Expat text is not LICENSE's")
+endif()
+file(MAKE_DIRECTORY ${QZV_RELEASE_FILES})
+file(COPY_FILE ${QZV_DEBIAN}/copyright ${QZV_RELEASE_FILES}/copyright ONLY_IF_DIFFERENT)
+file(COPY_FILE ${QZV_DEBIAN}/changelog ${QZV_RELEASE_FILES}/changelog ONLY_IF_DIFFERENT)
 configure_file(${QZV_PACKAGING}/QZV417.1.in ${QZV_RELEASE_FILES}/QZV417.1 @ONLY)
 # As Debian compresses them: at the highest level, with no name or time stamp.
 foreach(file changelog QZV417.1)

@@ -1,11 +1,13 @@
 # Sourced by ./run, ./test and the other entry scripts: installs the Debian
 # packages a step needs when they are missing, and nothing else.
 
-# qt6-wayland: the Wayland platform plugin, which Qt loads at run time.
+# The source package's Build-Depends (debian/control), g++, and qt6-wayland:
+# the Wayland platform plugin, which Qt loads at run time.
 QZV_PKGS_LINUX=(
-  cmake g++ googletest libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev ninja-build
-  qt6-base-dev qt6-qpa-plugins qt6-wayland
+  cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev ninja-build pkgconf
+  qt6-base-dev qt6-wayland
 )
+# googletest: its sources, which the Windows build compiles (cmake/Tests.cmake).
 QZV_PKGS_WIN32=(
   binutils-mingw-w64-i686 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   fonts-wine googletest wine wine32:i386
@@ -17,11 +19,12 @@ QZV_PKGS_WIN32=(
 QZV_PKGS_GUI_TEST=(
   appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales openbox orca
   python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xauth xclip xdotool xvfb
+  x11-xserver-utils xclip xdotool xvfb
 )
-# cpack's .deb: dpkg-shlibdeps (dpkg-dev) works out Depends, file finds the ELFs.
+# dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
+# and the .deb (scripts/build-deb).
 QZV_PKGS_PACKAGE=(
-  dpkg-dev file
+  debhelper dpkg-dev
 )
 # What ./test checks the packages and the metainfo with, as a distribution would.
 QZV_PKGS_RELEASE_CHECK=(
