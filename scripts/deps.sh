@@ -26,6 +26,10 @@ QZV_PKGS_GUI_TEST=(
 QZV_PKGS_PACKAGE=(
   debhelper dpkg-dev
 )
+# scripts/autopkgtest: the source package's tests on the installed .deb.
+QZV_PKGS_AUTOPKGTEST=(
+  autopkgtest
+)
 # What ./test checks the packages and the metainfo with, as a distribution would.
 QZV_PKGS_RELEASE_CHECK=(
   appstream-util lintian
