@@ -19,7 +19,9 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
   TControl::DestroyHandle();
-  SetParent(nullptr);
+  // Not SetParent(nullptr), whose DestroyHandle() would be a virtual call
+  // made while the object is no longer of its derived class.
+  if (FParent != nullptr) FParent->RemoveControl(this);
 }
 
 void TControl::SetParent(TWinControl* Value) {

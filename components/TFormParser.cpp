@@ -130,7 +130,7 @@ class TParser {
         FColumn = Column;
         Object.Children.push_back(ParseObject(Depth + 1));
       } else {
-        Fail("expected \"=\" or \":\" after " + Quoted(Name) + ", found " + Describe());
+        Fail(R"(expected "=" or ":" after )" + Quoted(Name) + ", found " + Describe());
       }
     }
     Advance();
@@ -205,7 +205,7 @@ class TParser {
             if (IsPrintableAscii(Peek())) {
               Fail("unknown escape \"\\" + std::string(1, Peek()) + "\" in a string");
             }
-            Fail("unknown escape in a string: \"\\\" before " + Describe());
+            Fail(R"(unknown escape in a string: "\" before )" + Describe());
         }
       } else if (static_cast<uint8_t>(C) < 0x20 && C != '\t') {
         Fail("a control character in a string");

@@ -65,7 +65,9 @@ void TWinControl::UpdateTabOrder() {
 }
 
 void TWinControl::DestroyHandle() {
-  for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) (*It)->DestroyHandle();
+  // Last first; clang 14 cannot compile std::views::reverse of libstdc++ 12.
+  std::for_each(FControls.rbegin(), FControls.rend(),
+                [](TControl* Control) { Control->DestroyHandle(); });
   TControl::DestroyHandle();
 }
 

@@ -1,7 +1,7 @@
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,6 +27,7 @@ std::string ToUtf8(std::string_view Text, const char* Codeset) {
     return std::string(Text);
   }
   iconv_t Converter = iconv_open("UTF-8", Codeset);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value, (iconv_t)-1.
   if (Converter == reinterpret_cast<iconv_t>(-1)) return {};
   std::string In(Text), Out(4 * Text.size() + 4, '\0');
   char* Src = In.data();

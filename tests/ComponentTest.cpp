@@ -126,7 +126,7 @@ TEST_F(CreateFormTest, FreeingTheMainFormClearsIt) {
 
 TEST_F(CreateFormTest, AFormWithoutDefinitionFailsWhenOneIsRequired) {
   RequireDerivedFormResource = true;
-  TUndefinedForm* Form = reinterpret_cast<TUndefinedForm*>(1);
+  auto* Form = reinterpret_cast<TUndefinedForm*>(1);
   try {
     Application->CreateForm(Form);
     FAIL() << "no error";

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf16ToUtf8, RoundTripsValidText) {
   for (const std::string Text : {"", "QZV417",
+                                 // One string, split so that the escape \x9F ends before "e".
+                                 // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                                  "Gr\xC3\xBC\xC3\x9F"
                                  "e",
                                  "\xF0\x9F\x98\x80", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}) {

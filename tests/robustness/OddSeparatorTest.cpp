@@ -8,8 +8,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -53,10 +53,9 @@ TControl* FindControl(TWinControl& Parent, const QWidget* Widget) {
   if (Parent.HandleAllocated() && Parent.Handle()->Widget == Widget) return &Parent;
   for (size_t I = 0; I < Parent.ControlCount(); ++I) {
     TControl* Control = Parent.Controls(I);
+    if (Control->HandleAllocated() && Control->Handle()->Widget == Widget) return Control;
     if (auto* Container = dynamic_cast<TWinControl*>(Control)) {
       if (TControl* Found = FindControl(*Container, Widget)) return Found;
-    } else if (Control->HandleAllocated() && Control->Handle()->Widget == Widget) {
-      return Control;
     }
   }
   return nullptr;
@@ -82,7 +81,7 @@ struct TReply {
 // is the window itself where no window manager reparents it.
 NativeInput::TRect FrameOnScreen(QWidget* Window) {
   xcb_connection_t* X = XConnection();
-  xcb_window_t Frame = static_cast<xcb_window_t>(Window->winId());
+  auto Frame = static_cast<xcb_window_t>(Window->winId());
   for (;;) {
     const TReply Tree(xcb_query_tree_reply(X, xcb_query_tree(X, Frame), nullptr));
     if (Tree->parent == Tree->root || Tree->parent == XCB_NONE) break;
@@ -110,7 +109,7 @@ std::string TextProperty(QWidget* Window, std::string_view Property, std::string
                                               Atom(X, Property), Atom(X, Type), 0, 1 << 20),
                              nullptr));
   const auto* Bytes = static_cast<const char*>(xcb_get_property_value(Reply.Data));
-  return std::string(Bytes, static_cast<size_t>(xcb_get_property_value_length(Reply.Data)));
+  return {Bytes, static_cast<size_t>(xcb_get_property_value_length(Reply.Data))};
 }
 
 Qt::Key KeyOf(std::string_view Name) {

@@ -1,8 +1,8 @@
 #include "QtBusCheck.h"
 
 #include <dbus/dbus.h>
-#include <errno.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

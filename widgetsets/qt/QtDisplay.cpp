@@ -149,6 +149,6 @@ std::string TQtDisplay::AccessibilityBus() const {
                              nullptr),
       &std::free);
   if (!Property || Property->format != 8) return {};
-  return std::string(static_cast<const char*>(xcb_get_property_value(Property.get())),
-                     static_cast<size_t>(xcb_get_property_value_length(Property.get())));
+  return {static_cast<const char*>(xcb_get_property_value(Property.get())),
+          static_cast<size_t>(xcb_get_property_value_length(Property.get()))};
 }

@@ -1,11 +1,11 @@
 #include "QtSignalWatcher.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
 
 namespace {

@@ -11,5 +11,5 @@ inline QString ToQString(std::string_view Text) {
 
 inline std::string ToUtf8(const QString& Text) {
   const QByteArray Bytes = Text.toUtf8();
-  return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+  return {Bytes.constData(), static_cast<size_t>(Bytes.size())};
 }
