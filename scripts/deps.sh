@@ -38,9 +38,10 @@ QZV_PKGS_RELEASE_CHECK=(
 QZV_PKGS_ICON=(
   icoutils librsvg2-bin
 )
-# The fuzzer (clang's libFuzzer) and hardening-check.
+# The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
+# and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check).
 QZV_PKGS_ROBUSTNESS=(
-  clang-14 devscripts libclang-rt-14-dev
+  clang-14 clang-tidy clangd devscripts libclang-rt-14-dev
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
