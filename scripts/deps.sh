@@ -17,7 +17,7 @@ QZV_PKGS_WIN32=(
 # qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev file imagemagick locales openbox orca
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
   python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
   x11-xserver-utils xclip xdotool xvfb
 )
