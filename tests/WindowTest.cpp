@@ -396,7 +396,8 @@ TEST_F(EnterKeys, InAnEditPressNothing) {
   EXPECT_TRUE(W->Visible());
 }
 
-// Last: nothing undoes a termination in the same process.
+// Nothing undoes a termination: this case runs in a process of its own
+// (window_tests_own_process in tests/CMakeLists.txt).
 TEST_F(ProgramWindow, AltQPressesQuitWhichTerminates) {
   ASSERT_FALSE(Application->Terminated());
   int QuitPresses = 0;
