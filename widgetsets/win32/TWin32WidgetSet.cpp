@@ -81,7 +81,11 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     // The message font, made here so that a system without one fails early.
     FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
 
-    // Fails where there is no window system to show windows on.
+    // Fails where there is no window system to show windows on. Under Wine
+    // that is also a prefix whose desktop was started without a display (by
+    // a wineboot without one, say): its processes share that desktop until
+    // the last of them has ended, this one included, so trying again from
+    // here would only meet the same desktop later.
     FState.ApplicationWindow =
         CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), L"", WS_OVERLAPPED, 0, 0, 0, 0,
                         nullptr, nullptr, FState.Instance, nullptr);
