@@ -1,6 +1,15 @@
-# qzv_add_test(NAME SOURCE...): a GoogleTest executable registered with CTest.
-# Natively each case is its own CTest entry. Under Wine every process start
-# costs seconds, so there an executable is one entry that runs all its cases.
+# qzv_add_test(NAME SOURCE... LABELS LABEL... [OWN_PROCESS CASE...]): a
+# GoogleTest executable registered with CTest, each entry carrying the LABELS
+# (under Wine windows as well).
+#
+# The entry NAME runs all its cases in one process. Under Wine it is the only
+# one, since every process start costs seconds there; natively each case is
+# an entry of its own as well, and NAME shows on this widget set too any case
+# that depends on what an earlier one left (./test shuffles the order).
+#
+# OWN_PROCESS: the cases (full names, Suite.Case) that leave their process in
+# a state that nothing undoes, such as a terminated application. NAME leaves
+# them out; under Wine each is an entry NAME.Suite.Case of its own.
 if(CMAKE_CROSSCOMPILING)
   # Debian ships the sources; the Windows build compiles them itself.
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -28,22 +37,37 @@ endif()
 # qzv_add_test(NAME SOURCE... LABELS LABEL...): the test executable's labels;
 # under Wine it carries windows as well.
 function(qzv_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;OWN_PROCESS")
   if(NOT arg_LABELS)
     message(FATAL_ERROR "qzv_add_test(${name}): give its LABELS")
   endif()
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest_main qzv_warnings)
+  set(shared_filter)
+  if(arg_OWN_PROCESS)
+    list(JOIN arg_OWN_PROCESS ":" own)
+    set(shared_filter --gtest_filter=-${own})
+  endif()
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name} COMMAND ${name})
+    set(labels ${arg_LABELS} windows)
+    add_test(NAME ${name} COMMAND ${name} ${shared_filter})
+    foreach(case IN LISTS arg_OWN_PROCESS)
+      add_test(NAME ${name}.${case} COMMAND ${name} --gtest_filter=${case})
+      list(APPEND entries ${name}.${case})
+    endforeach()
     # cmake/wine-run runs one program of the prefix at a time; the lock lets
     # CTest wait its turn before a test's clock starts.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wineprefix
-                         LABELS "${arg_LABELS};windows")
+    set_tests_properties(${name} ${entries} PROPERTIES RESOURCE_LOCK wineprefix
+                         LABELS "${labels}")
   else()
     # The CTest names are GoogleTest's own: each table names its cases, and a
     # case's value printed into its name would be bytes and pointers.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS "${arg_LABELS}")
+    # The caller's launcher (a display of its own for a window test), which
+    # CMake puts before the target only where the command names it.
+    add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
+                                  ${shared_filter})
+    set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}")
   endif()
 endfunction()

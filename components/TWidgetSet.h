@@ -77,6 +77,12 @@ class TApplicationEvents {
   // A request to end from outside the windows: a signal, the task manager.
   virtual void EndRequested() noexcept = 0;
   // The user's regional settings (the decimal separator) have changed.
+  // Raised only by a widget set whose platform tells running programs of
+  // such a change: Win32, on WM_SETTINGCHANGE with "intl". The Qt widget
+  // set raises it never: on Linux a process takes its regional settings from
+  // its environment at start and hears of no change, and Qt's
+  // QEvent::LocaleChange comes only from inside the process
+  // (QWidget::setLocale), so it is no such notice.
   virtual void SettingsChanged() noexcept = 0;
   // The widget set caught an exception while handling an event of no
   // widget; called from inside the catch.

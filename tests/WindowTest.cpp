@@ -53,10 +53,17 @@ TRect LayerBounds(const TControl& Control) {
 
 std::string Answer() { return "26" + DefaultFormatSettings.DecimalSeparator + "565051177078"; }
 
+// Each fixture's first check: a case that terminates the application leaves
+// its process to no other case.
+constexpr const char* TerminatedBefore =
+    "an earlier case terminated the application: name it in window_tests_own_process "
+    "(tests/CMakeLists.txt) so that it runs in a process of its own";
+
 // The program's window, opened as the program opens it, for each test.
 class ProgramWindow : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(Application->Terminated()) << TerminatedBefore;
     RequireDerivedFormResource = true;
     Application->CreateForm(QZV417f1);
     W = QZV417f1;
@@ -329,6 +336,7 @@ class EnterKeys : public ProgramWindow, public testing::WithParamInterface<TEnte
   // no longer terminates.
   void SetUp() override {
     ProgramWindow::SetUp();
+    if (HasFatalFailure()) return;
     const TNotifyEvent DoIt = W->buDoIt->OnClick();
     W->buDoIt->SetOnClick([this, DoIt](TObject* Sender) {
       ++Presses[W->buDoIt];
@@ -396,9 +404,9 @@ TEST_F(EnterKeys, InAnEditPressNothing) {
   EXPECT_TRUE(W->Visible());
 }
 
-// Last: nothing undoes a termination in the same process.
+// Nothing undoes a termination: this case runs in a process of its own
+// (window_tests_own_process in tests/CMakeLists.txt).
 TEST_F(ProgramWindow, AltQPressesQuitWhichTerminates) {
-  ASSERT_FALSE(Application->Terminated());
   int QuitPresses = 0;
   const TNotifyEvent Quit = W->buQuit->OnClick();
   W->buQuit->SetOnClick([&](TObject* Sender) {
@@ -449,6 +457,7 @@ TWindowTestForm* WindowTestForm = nullptr;
 class LayerWindow : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(Application->Terminated()) << TerminatedBefore;
     Application->CreateForm(WindowTestForm);
     F = WindowTestForm;
     F->Show();
@@ -527,9 +536,9 @@ class TUndefinedWindowForm : public TForm {
 DEFINE_CLASS_INFO(TUndefinedWindowForm, TForm);
 
 TEST(CreateForm, WithoutADefinitionOfItsClassFailsAndLeavesNothingBehind) {
-  RequireDerivedFormResource = true;
   ASSERT_EQ(Application->MainForm(), nullptr);
   const size_t Forms = Application->ComponentCount();
+  RequireDerivedFormResource = true;
   TUndefinedWindowForm* Reference = nullptr;
   try {
     Application->CreateForm(Reference);

@@ -11,6 +11,7 @@
 #include "Utf.h"
 #include "Win32Controls.h"
 #include "Win32Dpi.h"
+#include "Win32Error.h"
 #include "Win32LiveRegion.h"
 
 namespace {
@@ -28,24 +29,6 @@ constexpr WORD FirstControlId = 100;
 
 const wchar_t* Wide(const std::u16string& Text) {
   return reinterpret_cast<const wchar_t*>(Text.c_str());
-}
-
-std::string LastErrorText(const char* Call) {
-  const DWORD Code = GetLastError();
-  wchar_t* Buffer = nullptr;
-  const DWORD Length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, Code, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
-  std::string Text = std::string(Call) + " failed (error " + std::to_string(Code) + ")";
-  if (Length > 0) {
-    std::u16string Message(reinterpret_cast<const char16_t*>(Buffer), Length);
-    while (!Message.empty() && (Message.back() == u'\n' || Message.back() == u'\r')) {
-      Message.pop_back();
-    }
-    Text += ": " + Utf16ToUtf8(Message);
-  }
-  LocalFree(Buffer);
-  return Text;
 }
 
 }  // namespace
@@ -98,7 +81,11 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     // The message font, made here so that a system without one fails early.
     FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
 
-    // Fails where there is no window system to show windows on.
+    // Fails where there is no window system to show windows on. Under Wine
+    // that is also a prefix whose desktop was started without a display (by
+    // a wineboot without one, say): its processes share that desktop until
+    // the last of them has ended, this one included, so trying again from
+    // here would only meet the same desktop later.
     FState.ApplicationWindow =
         CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), L"", WS_OVERLAPPED, 0, 0, 0, 0,
                         nullptr, nullptr, FState.Instance, nullptr);

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "Win32Dpi.h"
+#include "Win32Error.h"
 
 TWin32FontCache::TWin32FontCache(TWin32FontCache&& Other) noexcept
     : FFonts(std::move(Other.FFonts)),
@@ -31,8 +32,7 @@ HFONT TWin32FontCache::ForDpi(UINT Dpi) {
   if (FStored) Font = Win32Dpi::StoredMessageFont(Dpi);
   if (!Font) Font = Win32Dpi::MessageFont(Dpi);
   if (!Font) {
-    throw Exception("the system's message font is unknown (error " +
-                    std::to_string(GetLastError()) + ")");
+    throw Exception(LastErrorText("reading the system's message font"));
   }
   HFONT Made = CreateFontIndirectW(&*Font);
   if (Made == nullptr) throw Exception("CreateFontIndirectW failed");
