@@ -106,4 +106,3 @@ TBusAnswer BusHandshake(const std::string& Address, int Milliseconds) {
   }
   return TBusAnswer::Absent;
 }
-

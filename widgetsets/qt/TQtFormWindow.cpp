@@ -30,6 +30,20 @@ void TQtFormWindow::SetBounds(const QRect& Bounds) {
   resize(Bounds.size());
 }
 
+// Moved onto another screen, the window keeps its size in device pixels
+// while Qt draws it at the new screen's device pixel ratio (on X11, whose
+// screens may each have their own, QT_SCREEN_SCALE_FACTORS): the form sizes
+// it for the new screen. Qt sends this to the widget when its window's
+// screen changes (QWindow::screenChanged).
+bool TQtFormWindow::event(QEvent* Event) {
+  const bool Handled = QWidget::event(Event);
+  if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
+    QMetaObject::invokeMethod(
+        this, [this] { FEvents.DisplayChanged(); }, Qt::QueuedConnection);
+  }
+  return Handled;
+}
+
 void TQtFormWindow::closeEvent(QCloseEvent* Event) {
   // Ignored: the form hides the window itself, or keeps it, as it decides.
   Event->ignore();

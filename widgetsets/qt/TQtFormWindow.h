@@ -6,8 +6,8 @@
 #include "TWidgetSet.h"
 
 // The top-level window of a form. Closing it is the form's decision, so the
-// window system's close request goes to the form instead. A new frame and a
-// new default font are reported to the form.
+// window system's close request goes to the form instead. A new frame, a new
+// screen and a new default font are reported to the form.
 class TQtFormWindow : public QWidget, public TQtPeer {
  public:
   explicit TQtFormWindow(TWidgetEvents& Events);
@@ -18,6 +18,7 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void SetBounds(const QRect& Bounds) override;
 
  protected:
+  bool event(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;

@@ -18,6 +18,7 @@
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
+#include "TQtDesktopSettings.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
 #include "TQtLabel.h"
@@ -107,6 +108,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 
 void TQtWidgetSet::AppFinalize() {
   FState.Events = nullptr;
+  FState.DesktopSettings.reset();
   FState.Signals.reset();
   FState.App.reset();
 }
@@ -195,6 +197,8 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   QWidget* Window = Form->Widget;
+  if (!FState.DesktopSettings)
+    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window);
   Window->show();
   Window->raise();
   Window->activateWindow();

@@ -1,0 +1,51 @@
+#include "TQtDesktopSettings.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+
+#include "QtDesktopFont.h"
+#include "TQtXSettingsWatch.h"
+
+namespace {
+
+// The screen that DISPLAY names, which Qt's connection opened by default.
+int DefaultScreen() {
+  char* Host = nullptr;
+  int Display = 0, Screen = 0;
+  if (xcb_parse_display(nullptr, &Host, &Display, &Screen) == 0) return 0;
+  std::free(Host);  // xcb's to free
+  return Screen;
+}
+
+}  // namespace
+
+TQtDesktopSettings::TQtDesktopSettings(QWidget& Window) { Window.installEventFilter(this); }
+
+TQtDesktopSettings::~TQtDesktopSettings() {
+  if (FXSettings) QCoreApplication::instance()->removeNativeEventFilter(FXSettings.get());
+}
+
+bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Paint) {
+    Watched->removeEventFilter(this);
+    // Queued: it runs once this paint has reached the screen.
+    QMetaObject::invokeMethod(this, &TQtDesktopSettings::Start, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+void TQtDesktopSettings::Start() {
+  // Without Qt's GTK theme a new start takes no font from the desktop
+  // either.
+  if (!FontsFollowGtk()) return;
+  if (const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    FXSettings = std::make_unique<TQtXSettingsWatch>(
+        X11->connection(), DefaultScreen(), [](const std::string& Name) {
+          FollowDesktopFont(DesktopFont(QString::fromStdString(Name)));
+        });
+    QCoreApplication::instance()->installNativeEventFilter(FXSettings.get());
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class TQtXSettingsWatch;
+
+// Follows the desktop's font while the program runs: on X11 through
+// XSETTINGS, where Qt's GTK theme took the font at start. Nothing of it runs
+// before the first frame: it starts when the first form's window has been
+// painted once.
+class TQtDesktopSettings final : public QObject {
+ public:
+  // Window: the first form's window, watched until its first paint.
+  explicit TQtDesktopSettings(QWidget& Window);
+  ~TQtDesktopSettings() override;
+  TQtDesktopSettings(const TQtDesktopSettings&) = delete;
+  TQtDesktopSettings& operator=(const TQtDesktopSettings&) = delete;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void Start();
+
+  std::unique_ptr<TQtXSettingsWatch> FXSettings;
+};
