@@ -16,9 +16,7 @@ import time
 import unittest
 import warnings
 
-import pyatspi
-
-from running_program import RunningProgram, wait_for
+from running_program import RunningProgram, inside, overlap, rect, wait_for
 
 PROGRAM = None
 ANSWER = "26.565051177078"
@@ -34,20 +32,6 @@ def device_geometry(window):
     info = run("xwininfo", "-id", str(window)).decode()
     return tuple(int(re.search(rf"{k}: *(-?\d+)", info)[1]) for k in
                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-
-def rect(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return e.x, e.y, e.width, e.height
-
-
-def overlap(a, b):
-    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
-
-
-def inside(inner, outer):
-    return (outer[0] <= inner[0] and outer[1] <= inner[1] and
-            inner[0] + inner[2] <= outer[0] + outer[2] and inner[1] + inner[3] <= outer[1] + outer[3])
 
 
 def selection_owner(name):
