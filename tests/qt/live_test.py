@@ -172,12 +172,12 @@ class LiveTest(unittest.TestCase):
                 factors = "LEFT=1;RIGHT=2" if scale == 1 else "LEFT=2;RIGHT=1"
                 self.assert_as_a_fresh_start(shot, monitor, QT_SCREEN_SCALE_FACTORS=factors)
 
-    def test_a_new_desktop_font_is_as_a_fresh_start_with_it(self):
+    def test_new_xsettings_are_as_a_fresh_start_with_them(self):
         settings = os.path.join(self.scratch, "xsettingsd.conf")
 
-        def serve(font):
+        def serve(font, dpi):
             with open(settings, "w") as f:
-                f.write(f'Gtk/FontName "{font}"\n')
+                f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
 
         def start_manager():
             manager = subprocess.Popen(["xsettingsd", "-c", settings],
@@ -186,29 +186,43 @@ class LiveTest(unittest.TestCase):
             wait_for(lambda: selection_owner(b"_XSETTINGS_S0"), "the settings manager")
             return manager
 
-        serve("DejaVu Sans 9")
-        manager = start_manager()
         # Qt's GTK theme, with no settings file to fall back on.
         environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
-        program = self.start(**environment)
-        self.ready(program)
-        window = program.x_window()
-        # The client width at each font: 265 times its em over 12 px.
-        steps = [("larger, told by SIGHUP", "DejaVu Sans 14", 411, "hup"),
-                 ("smaller, from a manager that restarts", "DejaVu Sans 11", 323, "restart"),
-                 ("back to the design's", "DejaVu Sans 9", 265, "hup")]
-        for what, font, width, how in steps:
-            with self.subTest(what):
-                serve(font)
-                if how == "hup":
-                    manager.send_signal(signal.SIGHUP)
-                else:
-                    manager.kill()
-                    manager.wait()
-                    manager = start_manager()
-                wait_for(lambda: device_geometry(window)[2] == width,
-                         f"the window {width} pixels wide")
-                self.assert_as_a_fresh_start(self.settled(program), font, **environment)
+        # Each run from the design's font at 96 DPI, with a program of its
+        # own: the client width in device pixels after each step is 265 times
+        # the font's em over 12 px, or times the DPI over 96, whichever is
+        # more.
+        runs = {
+            "Gtk/FontName": [("larger, told by SIGHUP", "DejaVu Sans 14", 96, 411, "hup"),
+                             ("smaller, from a manager that restarts", "DejaVu Sans 11", 96, 323,
+                              "restart"),
+                             ("the design's again", "DejaVu Sans 9", 96, 265, "hup")],
+            "Xft/DPI": [("192", "DejaVu Sans 9", 192, 530, "hup"),
+                        ("96 again", "DejaVu Sans 9", 96, 265, "hup")],
+        }
+        for setting, steps in runs.items():
+            serve("DejaVu Sans 9", 96)
+            manager = start_manager()
+            program = self.start(**environment)
+            self.ready(program)
+            window = program.x_window()
+            for what, font, dpi, width, how in steps:
+                with self.subTest(f"{setting} {what}"):
+                    serve(font, dpi)
+                    if how == "hup":
+                        manager.send_signal(signal.SIGHUP)
+                    else:
+                        manager.kill()
+                        manager.wait()
+                        manager = start_manager()
+                    wait_for(lambda: device_geometry(window)[2] == width,
+                             f"the window {width} pixels wide")
+                    self.pointer_away()
+                    self.assert_as_a_fresh_start(self.settled(program), f"{setting} {what}",
+                                                 **environment)
+            program.__exit__()
+            manager.kill()
+            manager.wait()
 
 
 if __name__ == "__main__":

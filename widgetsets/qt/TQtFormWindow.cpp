@@ -1,8 +1,11 @@
 #include "TQtFormWindow.h"
 
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMoveEvent>
+#include <QPixmapCache>
+#include <QScreen>
 
 namespace {
 
@@ -30,18 +33,65 @@ void TQtFormWindow::SetBounds(const QRect& Bounds) {
   resize(Bounds.size());
 }
 
-// Moved onto another screen, the window keeps its size in device pixels
-// while Qt draws it at the new screen's device pixel ratio (on X11, whose
-// screens may each have their own, QT_SCREEN_SCALE_FACTORS): the form sizes
-// it for the new screen. Qt sends this to the widget when its window's
-// screen changes (QWindow::screenChanged).
+// Qt draws the window at its screen's device pixel ratio, which differs
+// between screens (QT_SCREEN_SCALE_FACTORS) and changes with Xft/DPI while
+// the program runs; the window keeps its size in device pixels meanwhile.
+// Qt sends ScreenChangeInternal to the widget when its window's screen
+// changes (QWindow::screenChanged), and a screen's new ratio comes with
+// QScreen::logicalDotsPerInchChanged.
 bool TQtFormWindow::event(QEvent* Event) {
   const bool Handled = QWidget::event(Event);
-  if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
-    QMetaObject::invokeMethod(
-        this, [this] { FEvents.DisplayChanged(); }, Qt::QueuedConnection);
+  if (Event->type() == QEvent::Show) {
+    FRatio = devicePixelRatioF();
+    WatchScreen();
+  } else if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
+    WatchScreen();
+    ReportDisplayChanged();
   }
   return Handled;
+}
+
+void TQtFormWindow::WatchScreen() {
+  QObject::disconnect(FScreenWatch);
+  if (const QScreen* Screen = screen()) {
+    FScreenWatch = connect(Screen, &QScreen::logicalDotsPerInchChanged, this,
+                           &TQtFormWindow::ReportDisplayChanged);
+  }
+}
+
+// Queued: Qt takes the geometry that the new ratio gives the window after
+// it has reported the change.
+void TQtFormWindow::ReportDisplayChanged() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (devicePixelRatioF() != FRatio) {
+          FRatio = devicePixelRatioF();
+          RenewNativeGeometry();
+        }
+        FEvents.DisplayChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+// Qt passes a size and a minimum to the window system, and sizes the
+// window's backing store, only when they differ from what it holds in its
+// own pixels: a new ratio alone leaves the native window, its size hints and
+// the backing store at their old device sizes. Given another value first,
+// the size and minimum go over again at the new ratio; the backing store is
+// sized anew (QBackingStore::resize scales by the window's ratio now) and
+// the whole window drawn again, without the style's pictures cached at the
+// old ratio.
+void TQtFormWindow::RenewNativeGeometry() {
+  const QSize Size = size();
+  const QSize Min = minimumSize();
+  setMinimumSize(0, 0);
+  setMinimumSize(Min);
+  resize(Size.width(), Size.height() + 1);
+  resize(Size);
+  if (QBackingStore* Store = backingStore()) Store->resize(Size);
+  QPixmapCache::clear();
+  update();
 }
 
 void TQtFormWindow::closeEvent(QCloseEvent* Event) {

@@ -24,6 +24,14 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void changeEvent(QEvent* Event) override;
 
  private:
+  // A new screen, or a new device pixel ratio on the same one (Xft/DPI):
+  // reported once Qt has taken the window's geometry under it.
+  void WatchScreen();
+  void ReportDisplayChanged();
+  void RenewNativeGeometry();
+
   TWidgetEvents& FEvents;
+  QMetaObject::Connection FScreenWatch;
+  qreal FRatio = 0;
   QMargins FFrame;
 };
