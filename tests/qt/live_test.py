@@ -16,7 +16,7 @@ import time
 import unittest
 import warnings
 
-from running_program import RunningProgram, inside, overlap, rect, wait_for
+from running_program import HeadlessWayland, RunningProgram, inside, overlap, rect, wait_for
 
 PROGRAM = None
 ANSWER = "26.565051177078"
@@ -223,6 +223,50 @@ class LiveTest(unittest.TestCase):
             program.__exit__()
             manager.kill()
             manager.wait()
+
+
+    def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
+        wayland = HeadlessWayland()
+        self.addCleanup(wayland.close)
+        # GNOME's settings in a file of the test's, which the portal's GTK
+        # backend, started by the session bus on the first call, reads and
+        # watches; gsettings writes them.
+        desktop = {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": self.scratch,
+                   "XDG_CURRENT_DESKTOP": "GNOME"}
+        environment = dict(wayland.environment(), **desktop)
+        run("dbus-update-activation-environment", "DISPLAY=",
+            *(f"{k}={v}" for k, v in environment.items() if v is not None))
+        settings_env = dict(os.environ, **{k: v for k, v in environment.items() if v})
+
+        def gsettings(key, value):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
+                           env=settings_env, check=True, timeout=30)
+
+        def geometry(program):
+            """The window's size and each control's place in it, in Qt's pixels
+            (the bus's extents; Wayland tells a client no place on the screen)."""
+            x, y, w, h = rect(program.window)
+            return (w, h), sorted((c.name or c.getRoleName(), rect(c)[0] - x, rect(c)[1] - y,
+                                   rect(c)[2], rect(c)[3]) for c in program.controls)
+
+        gsettings("font-name", "DejaVu Sans 9")
+        gsettings("text-scaling-factor", "1.0")
+        program = self.start(**environment)
+        wait_for(lambda: rect(program.window)[2] == DESIGN[0], "the window at the design's size")
+        # The client width in Qt's pixels: 265 times the em over 12 px.
+        steps = [("font-name", "DejaVu Sans 14", 411),
+                 ("text-scaling-factor", "1.5", 618),
+                 ("font-name", "DejaVu Sans 9", 384),
+                 ("text-scaling-factor", "1.0", 265)]
+        for key, value, width in steps:
+            with self.subTest(f"{key} {value}"):
+                gsettings(key, value)
+                wait_for(lambda: rect(program.window)[2] == width, f"the window {width} wide")
+                fresh = self.start(**environment)
+                wait_for(lambda: rect(fresh.window)[2] == width, f"a fresh start {width} wide")
+                self.assertEqual(wait_for(lambda: geometry(program), "the live geometry"),
+                                 geometry(fresh))
+                fresh.__exit__()
 
 
 if __name__ == "__main__":

@@ -1,12 +1,14 @@
 #include "TQtDesktopSettings.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
 
 #include "QtDesktopFont.h"
+#include "TQtPortalSettings.h"
 #include "TQtXSettingsWatch.h"
 
 namespace {
@@ -22,7 +24,9 @@ int DefaultScreen() {
 
 }  // namespace
 
-TQtDesktopSettings::TQtDesktopSettings(QWidget& Window) { Window.installEventFilter(this); }
+TQtDesktopSettings::TQtDesktopSettings(QWidget& Window, bool SessionBus) : FSessionBus(SessionBus) {
+  Window.installEventFilter(this);
+}
 
 TQtDesktopSettings::~TQtDesktopSettings() {
   if (FXSettings) QCoreApplication::instance()->removeNativeEventFilter(FXSettings.get());
@@ -38,8 +42,13 @@ bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TQtDesktopSettings::Start() {
-  // Without Qt's GTK theme a new start takes no font from the desktop
-  // either.
+  // The portal's font is taken from here on at every start, as it is while
+  // the program runs.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (FSessionBus) FPortal = std::make_unique<TQtPortalSettings>(QDBusConnection::sessionBus());
+    return;
+  }
+  // Without Qt's GTK theme a new start takes no font from XSETTINGS either.
   if (!FontsFollowGtk()) return;
   if (const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
     FXSettings = std::make_unique<TQtXSettingsWatch>(

@@ -3,16 +3,19 @@
 #include <QObject>
 #include <memory>
 
+class TQtPortalSettings;
 class TQtXSettingsWatch;
 
 // Follows the desktop's font while the program runs: on X11 through
-// XSETTINGS, where Qt's GTK theme took the font at start. Nothing of it runs
-// before the first frame: it starts when the first form's window has been
-// painted once.
+// XSETTINGS, where Qt's GTK theme took the font at start; on Wayland through
+// the desktop portal, on a session bus that start-up found answering.
+// Nothing of it runs before the first frame: it starts when the first form's
+// window has been painted once.
 class TQtDesktopSettings final : public QObject {
  public:
   // Window: the first form's window, watched until its first paint.
-  explicit TQtDesktopSettings(QWidget& Window);
+  // SessionBus: whether the program may use the session bus.
+  TQtDesktopSettings(QWidget& Window, bool SessionBus);
   ~TQtDesktopSettings() override;
   TQtDesktopSettings(const TQtDesktopSettings&) = delete;
   TQtDesktopSettings& operator=(const TQtDesktopSettings&) = delete;
@@ -23,5 +26,7 @@ class TQtDesktopSettings final : public QObject {
  private:
   void Start();
 
+  bool FSessionBus;
   std::unique_ptr<TQtXSettingsWatch> FXSettings;
+  std::unique_ptr<TQtPortalSettings> FPortal;
 };

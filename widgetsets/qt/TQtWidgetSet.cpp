@@ -86,6 +86,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
     // The environment changes: no other thread may read it meanwhile.
     if (Fonts.joinable()) Fonts.join();
     LeaveOutSessionBus();
+    FState.SessionBusLeftOut = true;
   }
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
@@ -197,8 +198,12 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   QWidget* Window = Form->Widget;
-  if (!FState.DesktopSettings)
-    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window);
+  if (!FState.DesktopSettings) {
+    // With no address Qt would start a bus of its own.
+    const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
+    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window, SessionBus);
+  }
   Window->show();
   Window->raise();
   Window->activateWindow();

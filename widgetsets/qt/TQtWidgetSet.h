@@ -56,6 +56,8 @@ class TQtWidgetSet final : public TWidgetSet {
     char* Argv[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> App;
     std::unique_ptr<TQtSignalWatcher> Signals;
+    // Whether start-up left the session bus out, as one that did not answer.
+    bool SessionBusLeftOut = false;
     // Made when the first form is shown.
     std::unique_ptr<TQtDesktopSettings> DesktopSettings;
     // The layer's application, from AppInit to AppFinalize.
