@@ -25,6 +25,8 @@ int DefaultScreen() {
 }  // namespace
 
 TQtDesktopSettings::TQtDesktopSettings(QWidget& Window, bool SessionBus) : FSessionBus(SessionBus) {
+  FStart.setSingleShot(true);
+  connect(&FStart, &QTimer::timeout, this, &TQtDesktopSettings::Start);
   Window.installEventFilter(this);
 }
 
@@ -35,8 +37,8 @@ TQtDesktopSettings::~TQtDesktopSettings() {
 bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::Paint) {
     Watched->removeEventFilter(this);
-    // Queued: it runs once this paint has reached the screen.
-    QMetaObject::invokeMethod(this, &TQtDesktopSettings::Start, Qt::QueuedConnection);
+    // Run from the event loop once this paint has reached the screen.
+    FStart.start(0);
   }
   return false;
 }

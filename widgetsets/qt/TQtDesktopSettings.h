@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class TQtPortalSettings;
@@ -27,6 +28,7 @@ class TQtDesktopSettings final : public QObject {
   void Start();
 
   bool FSessionBus;
+  QTimer FStart;
   std::unique_ptr<TQtXSettingsWatch> FXSettings;
   std::unique_ptr<TQtPortalSettings> FPortal;
 };

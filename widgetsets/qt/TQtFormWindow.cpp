@@ -24,6 +24,8 @@ TQtFormWindow::TQtFormWindow(TWidgetEvents& Events)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEvents(Events) {
+  FDisplayChange.setSingleShot(true);
+  connect(&FDisplayChange, &QTimer::timeout, this, &TQtFormWindow::DisplayChanged);
   static const bool FactoryInstalled = (QAccessible::installFactory(FormAccessible), true);
   (void)FactoryInstalled;
 }
@@ -59,19 +61,17 @@ void TQtFormWindow::WatchScreen() {
   }
 }
 
-// Queued: Qt takes the geometry that the new ratio gives the window after
-// it has reported the change.
-void TQtFormWindow::ReportDisplayChanged() {
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (devicePixelRatioF() != FRatio) {
-          FRatio = devicePixelRatioF();
-          RenewNativeGeometry();
-        }
-        FEvents.DisplayChanged();
-      },
-      Qt::QueuedConnection);
+// From the event loop: Qt takes the geometry that the new ratio gives the
+// window after it has reported the change. Reports that come together are
+// handled once.
+void TQtFormWindow::ReportDisplayChanged() { FDisplayChange.start(0); }
+
+void TQtFormWindow::DisplayChanged() {
+  if (devicePixelRatioF() != FRatio) {
+    FRatio = devicePixelRatioF();
+    RenewNativeGeometry();
+  }
+  FEvents.DisplayChanged();
 }
 
 // Qt passes a size and a minimum to the window system, and sizes the

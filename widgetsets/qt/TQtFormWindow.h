@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "TQtPeer.h"
@@ -28,10 +29,12 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   // reported once Qt has taken the window's geometry under it.
   void WatchScreen();
   void ReportDisplayChanged();
+  void DisplayChanged();
   void RenewNativeGeometry();
 
   TWidgetEvents& FEvents;
   QMetaObject::Connection FScreenWatch;
+  QTimer FDisplayChange;
   qreal FRatio = 0;
   QMargins FFrame;
 };

@@ -28,7 +28,7 @@ QVariant Unwrapped(QVariant Value) {
 
 }  // namespace
 
-TQtPortalSettings::TQtPortalSettings(const QDBusConnection& Connection) : FBus(Connection) {
+TQtPortalSettings::TQtPortalSettings(QDBusConnection Connection) : FBus(std::move(Connection)) {
   FBus.connect(Service, Path, Interface, QStringLiteral("SettingChanged"), this,
                SLOT(SettingChanged(QString, QString, QDBusVariant)));
   Read(FontName);

@@ -15,7 +15,7 @@ class TQtPortalSettings final : public QObject {
 
  public:
   // Connection: the session bus, which start-up found answering.
-  explicit TQtPortalSettings(const QDBusConnection& Connection);
+  explicit TQtPortalSettings(QDBusConnection Connection);
 
  public Q_SLOTS:
   void SettingChanged(const QString& Namespace, const QString& Key, const QDBusVariant& Value);
