@@ -44,14 +44,15 @@ bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TQtDesktopSettings::Start() {
-  // The portal's font is taken from here on at every start, as it is while
-  // the program runs.
+  // Without Qt's GTK theme a start takes no font from the desktop, and the
+  // window keeps Qt's while it runs as well.
+  if (!FontsFollowGtk()) return;
+  // The theme has the portal's font-name at start already; its text scaling
+  // is taken from here on at every start, as it is while the program runs.
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     if (FSessionBus) FPortal = std::make_unique<TQtPortalSettings>(QDBusConnection::sessionBus());
     return;
   }
-  // Without Qt's GTK theme a new start takes no font from XSETTINGS either.
-  if (!FontsFollowGtk()) return;
   if (const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
     FXSettings = std::make_unique<TQtXSettingsWatch>(
         X11->connection(), DefaultScreen(), [](const std::string& Name) {

@@ -7,9 +7,9 @@
 class TQtPortalSettings;
 class TQtXSettingsWatch;
 
-// Follows the desktop's font while the program runs: on X11 through
-// XSETTINGS, where Qt's GTK theme took the font at start; on Wayland through
-// the desktop portal, on a session bus that start-up found answering.
+// Follows the desktop's font while the program runs, where Qt's GTK theme
+// took it at start: on X11 through XSETTINGS, on Wayland through the desktop
+// portal, on a session bus that start-up found answering.
 // Nothing of it runs before the first frame: it starts when the first form's
 // window has been painted once.
 class TQtDesktopSettings final : public QObject {
