@@ -82,8 +82,10 @@ void TQtXSettingsWatch::ReadSettings() {
                                               XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
                              nullptr));
   if (!Reply || Reply->format != 8) return;
-  const auto Length = static_cast<size_t>(xcb_get_property_value_length(Reply.get()));
-  const std::span Data(static_cast<const uint8_t*>(xcb_get_property_value(Reply.get())), Length);
+  const int Length = xcb_get_property_value_length(Reply.get());
+  if (Length <= 0) return;
+  const std::span Data(static_cast<const uint8_t*>(xcb_get_property_value(Reply.get())),
+                       static_cast<size_t>(Length));
   const std::optional<TXSettings> Settings = ParseXSettings(Data);
   if (!Settings) return;
   const auto Found = Settings->find("Gtk/FontName");
