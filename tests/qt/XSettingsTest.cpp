@@ -48,8 +48,9 @@ class TProperty {
 TProperty ThreeKinds(bool BigEndian) {
   TProperty P(BigEndian, 3);
   P.Head(0, "Xft/DPI").Card32(196608);
-  P.String("Gtk/FontName", "DejaVu Sans 14");
   P.Head(2, "Net/Colour").Card16(1).Card16(2).Card16(3).Card16(0xFFFF);
+  // Last, so that a cut in its padding ends the property.
+  P.String("Gtk/FontName", "DejaVu Sans 14");
   return P;
 }
 
