@@ -37,8 +37,8 @@ using TMessage = std::unique_ptr<DBusMessage, TMessageDeleter>;
 TBusAnswer Ask(DBusConnection* Connection, DBusMessage* Message, TMessage* Reply = nullptr) {
   DBusError Error;
   dbus_error_init(&Error);
-  TMessage Got(
-      dbus_connection_send_with_reply_and_block(Connection, Message, AnswerMilliseconds, &Error));
+  TMessage Got(dbus_connection_send_with_reply_and_block(Connection, Message, AnswerMilliseconds,
+                                                         &Error));
   const bool Silent = dbus_error_has_name(&Error, DBUS_ERROR_NO_REPLY) ||
                       dbus_error_has_name(&Error, DBUS_ERROR_TIMEOUT);
   dbus_error_free(&Error);
@@ -49,9 +49,7 @@ TBusAnswer Ask(DBusConnection* Connection, DBusMessage* Message, TMessage* Reply
 // Connects to the bus at Address and says hello, as every client does
 // first; the connection is kept in Connection when it answered.
 TBusAnswer Hello(const std::string& Address, TConnection& Connection) {
-  if (const TBusAnswer Answer = BusHandshake(Address, AnswerMilliseconds);
-      Answer != TBusAnswer::Answered)
-    return Answer;
+  if (const TBusAnswer Answer = BusHandshake(Address, AnswerMilliseconds); Answer != TBusAnswer::Answered) return Answer;
   DBusError Error;
   dbus_error_init(&Error);
   TConnection Opened(dbus_connection_open_private(Address.c_str(), &Error));
@@ -68,8 +66,8 @@ TBusAnswer Hello(const std::string& Address, TConnection& Connection) {
 // The accessibility bus's address as the session bus's org.a11y.Bus gives
 // it; empty when no such service is running (it is not started for this).
 std::string AccessibilityBusOnSession(DBusConnection* Session, TBusAnswer& Answer) {
-  const TMessage Message(
-      dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+  const TMessage Message(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                      "org.a11y.Bus", "GetAddress"));
   dbus_message_set_auto_start(Message.get(), FALSE);
   TMessage Reply;
   Answer = Ask(Session, Message.get(), &Reply);

@@ -106,3 +106,4 @@ TBusAnswer BusHandshake(const std::string& Address, int Milliseconds) {
   }
   return TBusAnswer::Absent;
 }
+

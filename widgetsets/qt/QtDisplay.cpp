@@ -71,8 +71,7 @@ std::string WaylandProblem() {
   std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
   const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (Socket == -1) return std::strerror(errno);
-  const bool Connected =
-      connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+  const bool Connected = connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
   const int Error = errno;
   close(Socket);
   if (Connected) return {};
@@ -104,8 +103,7 @@ std::string Joined(const std::vector<std::string>& Parts, std::string_view Separ
 
 TQtDisplay::TQtDisplay() {
   const std::vector<std::string> Tried = Candidates();
-  if (Environment("QT_QPA_PLATFORM").empty() && Tried.size() == 1 &&
-      Environment("DISPLAY").empty()) {
+  if (Environment("QT_QPA_PLATFORM").empty() && Tried.size() == 1 && Environment("DISPLAY").empty()) {
     throw Exception("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   }
   std::vector<std::string> Problems;
@@ -138,8 +136,8 @@ std::string TQtDisplay::AccessibilityBus() const {
   if (FConnection == nullptr) return {};
   const std::string_view Name = "AT_SPI_BUS";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Atom(
-      xcb_intern_atom_reply(FConnection, xcb_intern_atom(FConnection, 1, Name.size(), Name.data()),
-                            nullptr),
+      xcb_intern_atom_reply(FConnection,
+                            xcb_intern_atom(FConnection, 1, Name.size(), Name.data()), nullptr),
       &std::free);
   if (!Atom || Atom->atom == XCB_ATOM_NONE) return {};
   xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(xcb_get_setup(FConnection));

@@ -1,15 +1,14 @@
 #include "QtPlatformPlugins.h"
 
-#include <unistd.h>
-
-#include <QDir>
 #include <QFileInfo>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QStringList>
 #include <algorithm>
+#include <unistd.h>
 
 #include "QtText.h"
 
@@ -29,8 +28,7 @@ QStringList PlatformPluginFolders() {
   char Self[4096];
   const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
   if (Length > 0) {
-    Folders << QFileInfo(QString::fromLocal8Bit(Self, Length)).path() +
-                   QStringLiteral("/platforms");
+    Folders << QFileInfo(QString::fromLocal8Bit(Self, Length)).path() + QStringLiteral("/platforms");
   }
   return Folders;
 }
@@ -43,11 +41,7 @@ std::vector<std::string> InstalledPlatformNames() {
     const QDir Dir(Folder);
     for (const QString& File : Dir.entryList(QDir::Files)) {
       const QPluginLoader Plugin(Dir.filePath(File));
-      const QJsonArray Keys = Plugin.metaData()
-                                  .value(QStringLiteral("MetaData"))
-                                  .toObject()
-                                  .value(QStringLiteral("Keys"))
-                                  .toArray();
+      const QJsonArray Keys = Plugin.metaData().value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
       for (const auto& Key : Keys) Names.push_back(ToUtf8(Key.toString().toLower()));
     }
   }

@@ -21,6 +21,5 @@ void ApplyProgramIdentity() {
   }
   if (!Icon.isNull()) QGuiApplication::setWindowIcon(Icon);
   const QStringList Entries = Resources.entryList({QStringLiteral("*.desktop")}, QDir::Files);
-  if (!Entries.isEmpty())
-    QGuiApplication::setDesktopFileName(QFileInfo(Entries.front()).completeBaseName());
+  if (!Entries.isEmpty()) QGuiApplication::setDesktopFileName(QFileInfo(Entries.front()).completeBaseName());
 }

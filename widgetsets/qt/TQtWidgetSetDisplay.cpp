@@ -38,8 +38,8 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
   if (Form == nullptr || !Form->Widget->isVisible()) return {};
   const QRect Frame = Form->Widget->frameGeometry();
   const QRect Client = Form->Widget->geometry();
-  return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
-          Frame.bottom() - Client.bottom()};
+  return {Client.left() - Frame.left(), Client.top() - Frame.top(),
+          Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
 }
 
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
