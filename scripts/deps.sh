@@ -16,10 +16,12 @@ QZV_PKGS_WIN32=(
 # clipboard for a paste; qt6-translations-l10n has Qt's German texts.
 # qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
+# xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
+# GTK backend serve the desktop's settings on a test's session bus.
 QZV_PKGS_GUI_TEST=(
   appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
   python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xclip xdotool xvfb
+  x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
 # and the .deb (scripts/build-deb).

@@ -19,7 +19,7 @@ import pyatspi
 from gi.repository import GLib
 
 from running_program import (CAPTION, HeadlessWayland, RunningProgram, WedgedSocket, hold_clipboard,
-                             wait_for)
+                             inside, overlap, rect, wait_for)
 
 PROGRAM = None
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
@@ -99,20 +99,6 @@ SETTINGS = [
     ("Xft.dpi 192", {}, "Xft.dpi: 192", 2, 265),
     ("QT_SCALE_FACTOR=2", {"QT_SCALE_FACTOR": "2"}, None, 2, 265),
 ]
-
-
-def rect(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return e.x, e.y, e.width, e.height
-
-
-def overlap(a, b):
-    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
-
-
-def inside(inner, outer):
-    return (outer[0] <= inner[0] and outer[1] <= inner[1] and
-            inner[0] + inner[2] <= outer[0] + outer[2] and inner[1] + inner[3] <= outer[1] + outer[3])
 
 
 def screen_size():

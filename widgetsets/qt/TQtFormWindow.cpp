@@ -1,8 +1,11 @@
 #include "TQtFormWindow.h"
 
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMoveEvent>
+#include <QPixmapCache>
+#include <QScreen>
 
 namespace {
 
@@ -21,6 +24,8 @@ TQtFormWindow::TQtFormWindow(TWidgetEvents& Events)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEvents(Events) {
+  FDisplayChange.setSingleShot(true);
+  connect(&FDisplayChange, &QTimer::timeout, this, &TQtFormWindow::DisplayChanged);
   static const bool FactoryInstalled = (QAccessible::installFactory(FormAccessible), true);
   (void)FactoryInstalled;
 }
@@ -28,6 +33,65 @@ TQtFormWindow::TQtFormWindow(TWidgetEvents& Events)
 void TQtFormWindow::SetBounds(const QRect& Bounds) {
   move(Bounds.topLeft());
   resize(Bounds.size());
+}
+
+// Qt draws the window at its screen's device pixel ratio, which differs
+// between screens (QT_SCREEN_SCALE_FACTORS) and changes with Xft/DPI while
+// the program runs; the window keeps its size in device pixels meanwhile.
+// Qt sends ScreenChangeInternal to the widget when its window's screen
+// changes (QWindow::screenChanged), and a screen's new ratio comes with
+// QScreen::logicalDotsPerInchChanged.
+bool TQtFormWindow::event(QEvent* Event) {
+  const bool Handled = QWidget::event(Event);
+  if (Event->type() == QEvent::Show) {
+    FRatio = devicePixelRatioF();
+    WatchScreen();
+  } else if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
+    WatchScreen();
+    ReportDisplayChanged();
+  }
+  return Handled;
+}
+
+void TQtFormWindow::WatchScreen() {
+  QObject::disconnect(FScreenWatch);
+  if (const QScreen* Screen = screen()) {
+    FScreenWatch = connect(Screen, &QScreen::logicalDotsPerInchChanged, this,
+                           &TQtFormWindow::ReportDisplayChanged);
+  }
+}
+
+// From the event loop: Qt takes the geometry that the new ratio gives the
+// window after it has reported the change. Reports that come together are
+// handled once.
+void TQtFormWindow::ReportDisplayChanged() { FDisplayChange.start(0); }
+
+void TQtFormWindow::DisplayChanged() {
+  if (devicePixelRatioF() != FRatio) {
+    FRatio = devicePixelRatioF();
+    RenewNativeGeometry();
+  }
+  FEvents.DisplayChanged();
+}
+
+// Qt passes a size and a minimum to the window system, and sizes the
+// window's backing store, only when they differ from what it holds in its
+// own pixels: a new ratio alone leaves the native window, its size hints and
+// the backing store at their old device sizes. Given another value first,
+// the size and minimum go over again at the new ratio; the backing store is
+// sized anew (QBackingStore::resize scales by the window's ratio now) and
+// the whole window drawn again, without the style's pictures cached at the
+// old ratio.
+void TQtFormWindow::RenewNativeGeometry() {
+  const QSize Size = size();
+  const QSize Min = minimumSize();
+  setMinimumSize(0, 0);
+  setMinimumSize(Min);
+  resize(Size.width(), Size.height() + 1);
+  resize(Size);
+  if (QBackingStore* Store = backingStore()) Store->resize(Size);
+  QPixmapCache::clear();
+  update();
 }
 
 void TQtFormWindow::closeEvent(QCloseEvent* Event) {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "TQtPeer.h"
 #include "TWidgetSet.h"
 
 // The top-level window of a form. Closing it is the form's decision, so the
-// window system's close request goes to the form instead. A new frame and a
-// new default font are reported to the form.
+// window system's close request goes to the form instead. A new frame, a new
+// screen and a new default font are reported to the form.
 class TQtFormWindow : public QWidget, public TQtPeer {
  public:
   explicit TQtFormWindow(TWidgetEvents& Events);
@@ -18,11 +19,22 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void SetBounds(const QRect& Bounds) override;
 
  protected:
+  bool event(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
 
  private:
+  // A new screen, or a new device pixel ratio on the same one (Xft/DPI):
+  // reported once Qt has taken the window's geometry under it.
+  void WatchScreen();
+  void ReportDisplayChanged();
+  void DisplayChanged();
+  void RenewNativeGeometry();
+
   TWidgetEvents& FEvents;
+  QMetaObject::Connection FScreenWatch;
+  QTimer FDisplayChange;
+  qreal FRatio = 0;
   QMargins FFrame;
 };

@@ -18,6 +18,7 @@
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
+#include "TQtDesktopSettings.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
 #include "TQtLabel.h"
@@ -85,6 +86,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
     // The environment changes: no other thread may read it meanwhile.
     if (Fonts.joinable()) Fonts.join();
     LeaveOutSessionBus();
+    FState.SessionBusLeftOut = true;
   }
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
@@ -107,6 +109,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 
 void TQtWidgetSet::AppFinalize() {
   FState.Events = nullptr;
+  FState.DesktopSettings.reset();
   FState.Signals.reset();
   FState.App.reset();
 }
@@ -195,6 +198,12 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   QWidget* Window = Form->Widget;
+  if (!FState.DesktopSettings) {
+    // With no address Qt would start a bus of its own.
+    const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
+    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window, SessionBus);
+  }
   Window->show();
   Window->raise();
   Window->activateWindow();

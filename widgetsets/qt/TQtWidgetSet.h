@@ -6,6 +6,7 @@
 #include "TWidgetSet.h"
 
 class QApplication;
+class TQtDesktopSettings;
 class TQtSignalWatcher;
 
 // The component layer's widgets as Qt 6 Widgets.
@@ -55,6 +56,10 @@ class TQtWidgetSet final : public TWidgetSet {
     char* Argv[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> App;
     std::unique_ptr<TQtSignalWatcher> Signals;
+    // Whether start-up left the session bus out, as one that did not answer.
+    bool SessionBusLeftOut = false;
+    // Made when the first form is shown.
+    std::unique_ptr<TQtDesktopSettings> DesktopSettings;
     // The layer's application, from AppInit to AppFinalize.
     TApplicationEvents* Events = nullptr;
   };

@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""live_test.py PROGRAM [LiveTest.CASE...]: the built program, on a display of
+its own (tests/with-display), when a setting changes while it runs. The
+oracle is the window's pixels: after the change they are those of a fresh
+start at the new setting. Screenshots of a failure go to QZV_TEST_OUTPUT."""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+from running_program import HeadlessWayland, RunningProgram, inside, overlap, rect, wait_for
+
+PROGRAM = None
+ANSWER = "26.565051177078"
+DESIGN = (265, 140)
+
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, check=True, timeout=60).stdout
+
+
+def device_geometry(window):
+    """x, y, width, height of the X window in device pixels."""
+    info = run("xwininfo", "-id", str(window)).decode()
+    return tuple(int(re.search(rf"{k}: *(-?\d+)", info)[1]) for k in
+                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def selection_owner(name):
+    """The window that owns the X selection name, 0 for none."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = x.XGetSelectionOwner.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    owner = x.XGetSelectionOwner(display, x.XInternAtom(display, name, 0))
+    x.XCloseDisplay(display)
+    return owner
+
+
+class Shot:
+    """One capture of a window's client area: its size and raw RGB pixels,
+    and the PNG it was read from."""
+
+    def __init__(self, window, path):
+        self.path = path
+        run("import", "-window", str(window), path)
+        size = run("identify", "-format", "%w %h", path).split()
+        self.size = (int(size[0]), int(size[1]))
+        self.pixels = run("convert", path, "-depth", "8", "rgb:-")
+
+    def __eq__(self, other):
+        return self.size == other.size and self.pixels == other.pixels
+
+
+class LiveTest(unittest.TestCase):
+    def setUp(self):
+        warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+        self.scratch = tempfile.mkdtemp(prefix="live-")
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.shots = 0
+
+    def start(self, **environment):
+        program = RunningProgram(PROGRAM, LC_ALL="C.UTF-8", **environment)
+        self.addCleanup(program.__exit__)
+        return program
+
+    def ready(self, program):
+        """DoIt pressed, the focus on Quit, the pointer off the window."""
+        label = program.answer()
+        program.press("DoIt")
+        wait_for(lambda: label.name == ANSWER, "the answer")
+        run("xdotool", "windowfocus", "--sync", str(program.x_window()))
+        wait_for(lambda: program.focused("Quit"), "the focus on Quit")
+        self.pointer_away()
+
+    def pointer_away(self):
+        root = run("xwininfo", "-root").decode()
+        w, h = (int(re.search(rf"{k}: *(\d+)", root)[1]) for k in ("Width", "Height"))
+        run("xdotool", "mousemove", str(w - 1), str(h - 1))
+
+    def shoot(self, program):
+        self.shots += 1
+        return Shot(program.x_window(), os.path.join(self.scratch, f"{self.shots}.png"))
+
+    def settled(self, program):
+        """A capture once two in a row are alike: a live change is drawn in
+        its own time."""
+        last = self.shoot(program)
+        for _ in range(50):
+            time.sleep(0.2)
+            now = self.shoot(program)
+            if now == last:
+                return now
+            last = now
+        self.fail_with("the window did not settle", last)
+
+    def fail_with(self, message, *shots):
+        out = os.environ.get("QZV_TEST_OUTPUT")
+        if out:
+            where = os.path.join(out, self.id().split(".")[-1], str(self.shots))
+            os.makedirs(where, exist_ok=True)
+            for i, (name, shot) in enumerate(shots):
+                shutil.copy(shot.path, os.path.join(where, f"{i}-{name}.png"))
+            message += f" (screenshots in {where})"
+        self.fail(message)
+
+    def assert_as_a_fresh_start(self, live, what, **environment):
+        """live, the settled capture after a change, against a fresh
+        instance at the new setting, taken twice: two captures of it that
+        differ mean the capture is unstable, not that the change is wrong."""
+        fresh = self.start(**environment)
+        self.ready(fresh)
+        first = self.settled(fresh)
+        second = self.shoot(fresh)
+        if first != second:
+            self.fail_with(f"{what}: two captures of a fresh start differ",
+                           ("fresh", first), ("fresh-again", second))
+        if live != first:
+            self.fail_with(f"{what}: the window is not as a fresh start shows it",
+                           ("live", live), ("fresh", first))
+        fresh.__exit__()
+
+    def test_moved_between_monitors_of_scale_1_and_2_it_is_as_a_fresh_start_there(self):
+        # Two monitors side by side on one screen, each 1280x1024. LEFT takes
+        # Xvfb's output, whose own monitor would otherwise span both.
+        run("xrandr", "--setmonitor", "LEFT", "1280/338x1024/270+0+0", "screen")
+        run("xrandr", "--setmonitor", "RIGHT", "1280/338x1024/270+1280+0", "none")
+        program = self.start(QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2")
+        self.ready(program)
+        window = program.x_window()
+        places = [("RIGHT", 1400, 2), ("LEFT", 100, 1), ("RIGHT", 1900, 2), ("LEFT", 600, 1)]
+        seen = {}
+        for monitor, x, scale in places:
+            with self.subTest(f"onto {monitor} at {x}"):
+                run("xdotool", "windowmove", "--sync", str(window), str(x), "100")
+                size = (DESIGN[0] * scale, DESIGN[1] * scale)
+                wait_for(lambda: device_geometry(window)[2:] == size,
+                         f"the window at {size[0]}x{size[1]} device pixels")
+                self.pointer_away()
+                shot = self.settled(program)
+                # The bus's extents are in Qt's pixels, the monitor's over its scale.
+                controls = {c.name or c.getRoleName(): rect(c) for c in program.controls}
+                names = list(controls)
+                for i, a in enumerate(names):
+                    for b in names[i + 1:]:
+                        self.assertFalse(overlap(controls[a], controls[b]), f"{a} overlaps {b}")
+                self.assertTrue(inside(rect(program.answer()), rect(program.window)),
+                                "the answer is cut")
+                if monitor in seen:
+                    if shot != seen[monitor]:
+                        self.fail_with(f"back on {monitor} it looks otherwise",
+                                       ("before", seen[monitor]), ("now", shot))
+                    continue
+                seen[monitor] = shot
+                # A fresh start opens on LEFT: LEFT gets the scale in question,
+                # RIGHT the other one, since Qt hints glyphs otherwise where
+                # no screen is scaled at all.
+                factors = "LEFT=1;RIGHT=2" if scale == 1 else "LEFT=2;RIGHT=1"
+                self.assert_as_a_fresh_start(shot, monitor, QT_SCREEN_SCALE_FACTORS=factors)
+
+    def test_new_xsettings_are_as_a_fresh_start_with_them(self):
+        settings = os.path.join(self.scratch, "xsettingsd.conf")
+
+        def serve(font, dpi):
+            with open(settings, "w") as f:
+                f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
+
+        def start_manager():
+            manager = subprocess.Popen(["xsettingsd", "-c", settings],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(lambda: (manager.kill(), manager.wait()))
+            wait_for(lambda: selection_owner(b"_XSETTINGS_S0"), "the settings manager")
+            return manager
+
+        # Qt's GTK theme, with no settings file to fall back on.
+        environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
+        # Each run from the design's font at 96 DPI, with a program of its
+        # own: the client width in device pixels after each step is 265 times
+        # the font's em over 12 px, or times the DPI over 96, whichever is
+        # more.
+        runs = {
+            "Gtk/FontName": [("larger, told by SIGHUP", "DejaVu Sans 14", 96, 411, "hup"),
+                             ("smaller, from a manager that restarts", "DejaVu Sans 11", 96, 323,
+                              "restart"),
+                             ("the design's again", "DejaVu Sans 9", 96, 265, "hup")],
+            "Xft/DPI": [("192", "DejaVu Sans 9", 192, 530, "hup"),
+                        ("96 again", "DejaVu Sans 9", 96, 265, "hup")],
+        }
+        for setting, steps in runs.items():
+            serve("DejaVu Sans 9", 96)
+            manager = start_manager()
+            program = self.start(**environment)
+            self.ready(program)
+            window = program.x_window()
+            for what, font, dpi, width, how in steps:
+                with self.subTest(f"{setting} {what}"):
+                    serve(font, dpi)
+                    if how == "hup":
+                        manager.send_signal(signal.SIGHUP)
+                    else:
+                        manager.kill()
+                        manager.wait()
+                        manager = start_manager()
+                    wait_for(lambda: device_geometry(window)[2] == width,
+                             f"the window {width} pixels wide")
+                    self.pointer_away()
+                    self.assert_as_a_fresh_start(self.settled(program), f"{setting} {what}",
+                                                 **environment)
+            program.__exit__()
+            manager.kill()
+            manager.wait()
+
+
+    def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
+        wayland = HeadlessWayland()
+        self.addCleanup(wayland.close)
+        # GNOME's settings in a file of the test's, which the portal's GTK
+        # backend, started by the session bus on the first call, reads and
+        # watches; gsettings writes them.
+        desktop = {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": self.scratch,
+                   "XDG_CURRENT_DESKTOP": "GNOME"}
+        environment = dict(wayland.environment(), **desktop)
+        run("dbus-update-activation-environment", "DISPLAY=",
+            *(f"{k}={v}" for k, v in environment.items() if v is not None))
+        settings_env = dict(os.environ, **{k: v for k, v in environment.items() if v})
+
+        def gsettings(key, value):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
+                           env=settings_env, check=True, timeout=30)
+
+        def geometry(program):
+            """The window's size and each control's place in it, in Qt's pixels
+            (the bus's extents; Wayland tells a client no place on the screen)."""
+            x, y, w, h = rect(program.window)
+            return (w, h), sorted((c.name or c.getRoleName(), rect(c)[0] - x, rect(c)[1] - y,
+                                   rect(c)[2], rect(c)[3]) for c in program.controls)
+
+        gsettings("font-name", "DejaVu Sans 9")
+        gsettings("text-scaling-factor", "1.0")
+        program = self.start(**environment)
+        wait_for(lambda: rect(program.window)[2] == DESIGN[0], "the window at the design's size")
+        # The client width in Qt's pixels: 265 times the em over 12 px.
+        steps = [("font-name", "DejaVu Sans 14", 411),
+                 ("text-scaling-factor", "1.5", 618),
+                 ("font-name", "DejaVu Sans 9", 384),
+                 ("text-scaling-factor", "1.0", 265)]
+        for key, value, width in steps:
+            with self.subTest(f"{key} {value}"):
+                gsettings(key, value)
+                wait_for(lambda: rect(program.window)[2] == width, f"the window {width} wide")
+                fresh = self.start(**environment)
+                wait_for(lambda: rect(fresh.window)[2] == width, f"a fresh start {width} wide")
+                self.assertEqual(wait_for(lambda: geometry(program), "the live geometry"),
+                                 geometry(fresh))
+                fresh.__exit__()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: live_test.py PROGRAM [LiveTest.CASE...]")
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,63 @@
+#include "TQtDesktopSettings.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+
+#include "QtDesktopFont.h"
+#include "TQtPortalSettings.h"
+#include "TQtXSettingsWatch.h"
+
+namespace {
+
+// The screen that DISPLAY names, which Qt's connection opened by default.
+int DefaultScreen() {
+  char* Host = nullptr;
+  int Display = 0, Screen = 0;
+  if (xcb_parse_display(nullptr, &Host, &Display, &Screen) == 0) return 0;
+  std::free(Host);  // xcb's to free
+  return Screen;
+}
+
+}  // namespace
+
+TQtDesktopSettings::TQtDesktopSettings(QWidget& Window, bool SessionBus) : FSessionBus(SessionBus) {
+  FStart.setSingleShot(true);
+  connect(&FStart, &QTimer::timeout, this, &TQtDesktopSettings::Start);
+  Window.installEventFilter(this);
+}
+
+TQtDesktopSettings::~TQtDesktopSettings() {
+  if (FXSettings) QCoreApplication::instance()->removeNativeEventFilter(FXSettings.get());
+}
+
+bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Paint) {
+    Watched->removeEventFilter(this);
+    // Run from the event loop once this paint has reached the screen.
+    FStart.start(0);
+  }
+  return false;
+}
+
+void TQtDesktopSettings::Start() {
+  // Without Qt's GTK theme a start takes no font from the desktop, and the
+  // window keeps Qt's while it runs as well.
+  if (!FontsFollowGtk()) return;
+  // The theme has the portal's font-name at start already; its text scaling
+  // is taken from here on at every start, as it is while the program runs.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (FSessionBus) FPortal = std::make_unique<TQtPortalSettings>(QDBusConnection::sessionBus());
+    return;
+  }
+  if (const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    FXSettings = std::make_unique<TQtXSettingsWatch>(
+        X11->connection(), DefaultScreen(), [](const std::string& Name) {
+          FollowDesktopFont(DesktopFont(QString::fromStdString(Name)));
+        });
+    QCoreApplication::instance()->installNativeEventFilter(FXSettings.get());
+  }
+}
