@@ -57,6 +57,12 @@ class TForm : public TWinControl {
   // since it was placed (a window manager's decoration): once, the form
   // moves it back wholly onto the screen if the frame made it stick out.
   void FrameChanged() noexcept override;
+  // The window system offered a place on no screen: the form goes where a
+  // fresh start at this scale puts it.
+  void PlacementRefused() noexcept override;
+  // Lays the form out anew at Scale(), from the definition's values and the
+  // controls' texts alone: minimum, client size, then every control moved
+  // at once and the whole form repainted.
   void ScaleChanged() override;
 
  protected:
@@ -64,10 +70,19 @@ class TForm : public TWinControl {
   void CreateHandle() override;
   void UpdateBounds() override;
   void ControlBoundsChanged() override;
+  bool LayoutDeferred() const override { return FRelayout; }
 
  private:
-  // The client size that shows every control whole: the controls' extent
-  // with the margin of the nearest to the top left corner.
+  // The scale for Metrics: the display's and the font's, lowered where the
+  // window would not fit its work area at it. Sets the font's factor to go
+  // with it.
+  TScale ScaleFor(const TDisplayMetrics& Metrics);
+  // Takes the scale for the display the form is on; true when it changed.
+  bool TakeScale(const TDisplayMetrics& Metrics);
+  // The controls' extent with the margin of the nearest to the top left
+  // corner, in design pixels.
+  TSize DesignExtent() const;
+  // The client size that shows every control whole, the extent scaled.
   TSize MinClientSize() const;
   void UpdateMinClientSize();
   // Puts the frame at Left, Top (device pixels), or as near as keeps it
@@ -78,7 +93,11 @@ class TForm : public TWinControl {
   TNotifyEvent FOnCreate;
   bool FVisible = false;
   TScale FScale;
+  // The controls' font relative to the user's: below 1 where the scale was
+  // lowered to fit the work area.
+  double FFontScale = 1;
   bool FLayingOut = false;
+  bool FRelayout = false;
   // Where Place last put the frame, and whether the frame was known then.
   int32_t FPlacedLeft = 0, FPlacedTop = 0;
   bool FFramed = false;

@@ -42,6 +42,8 @@ class TQtWidgetSet final : public TWidgetSet {
   TMargins FrameMargins(TWidgetHandle* Form) override;
   void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
   void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+  void SetFontScale(TWidgetHandle* Form, double Factor) override;
+  void SetChildBounds(TWidgetHandle* Form, std::span<const TPlacedWidget> Children) override;
 
  private:
   // Everything the widget set keeps between calls.

@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
@@ -48,4 +50,31 @@ void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Hei
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
   Form->Widget->setMinimumSize(Width, Height);
+}
+
+// On the controls, not the form: a font set on the form would come back as
+// the form's own font change, which stands for the desktop's. At 1 they
+// inherit the application font again, and so follow the desktop's.
+void TQtWidgetSet::SetFontScale(TWidgetHandle* Form, double Factor) {
+  QFont Font;
+  if (Factor < 1) {
+    Font = QApplication::font();
+    if (Font.pixelSize() > 0) {
+      Font.setPixelSize(std::max(1, static_cast<int>(std::lround(Font.pixelSize() * Factor))));
+    } else {
+      Font.setPointSizeF(Font.pointSizeF() * Factor);
+    }
+  }
+  for (QWidget* Child : Form->Widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    Child->setFont(Font);
+  }
+}
+
+// Qt paints the moved widgets and what they uncover in one pass of its own.
+void TQtWidgetSet::SetChildBounds(TWidgetHandle* /*Form*/,
+                                  std::span<const TPlacedWidget> Children) {
+  for (const TPlacedWidget& Child : Children) {
+    const TRect& B = Child.Bounds;
+    Child.Handle->Peer.SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
+  }
 }
