@@ -352,11 +352,23 @@ void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
   }
 }
 
-// SW_SHOWDEFAULT takes the show state from the program's start-up
-// information: "Run: Minimized" in a shortcut, start /min or /max.
+namespace {
+
+// SW_SHOWDEFAULT is the show state of the program's start-up information:
+// "Run: Minimized" in a shortcut, start /min or /max. Wine 8 shows a window
+// normally for it, so the state is read here, as Windows reads it.
 // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
+int StartupShowCommand() {
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  GetStartupInfoW(&Startup);
+  return (Startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? Startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+}  // namespace
+
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
-  ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : SW_SHOWDEFAULT);
+  ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
   FState.ShownFirst = true;
   Form->SavedFocus = nullptr;
   // A form started minimised is not made active; restored, it gives First
