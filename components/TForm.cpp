@@ -124,6 +124,12 @@ void TForm::Place(int32_t ALeft, int32_t ATop) {
   FFramed = Frame.Left != 0 || Frame.Top != 0 || Frame.Right != 0 || Frame.Bottom != 0;
 }
 
+void TForm::KeepOnScreen() {
+  const TRect Frame = WidgetSet().FrameBounds(Handle());
+  const TRect Kept = KeptOnScreen(Frame, WidgetSet().DisplayMetrics(Handle()).WorkArea);
+  if (Kept.Left != Frame.Left || Kept.Top != Frame.Top) Place(Kept.Left, Kept.Top);
+}
+
 void TForm::ScaleChanged() {
   if (!HandleAllocated()) return;
   WidgetSet().SetFontScale(Handle(), FFontScale);
@@ -151,6 +157,7 @@ void TForm::DisplayChanged() noexcept {
     // The font may have changed at the same scale: the labels measure again.
     TakeScale(WidgetSet().DisplayMetrics(Handle()));
     ScaleChanged();
+    KeepOnScreen();
   } catch (...) {
     if (Application != nullptr) Application->HandleException(this);
   }

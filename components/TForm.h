@@ -50,8 +50,8 @@ class TForm : public TWinControl {
   TScale Scale() const override { return FScale; }
   // The widget set reports that the form's display or the user's default
   // font has changed (a move to another monitor, new text size): the form
-  // takes the new scale, keeps its frame where it stands and lays out its
-  // controls again.
+  // takes the new scale, lays out its controls again and keeps its frame
+  // where it stands, unless it would then stick out of the work area.
   void DisplayChanged() noexcept override;
   // The widget set reports that the window system has framed the window
   // since it was placed (a window manager's decoration): once, the form
@@ -88,6 +88,9 @@ class TForm : public TWinControl {
   // Puts the frame at Left, Top (device pixels), or as near as keeps it
   // wholly on the work area.
   void Place(int32_t Left, int32_t Top);
+  // Moves the frame from where it stands just enough to be wholly on the
+  // work area, as a fresh start would have it.
+  void KeepOnScreen();
 
   std::string FLCLVersion;
   TNotifyEvent FOnCreate;

@@ -164,6 +164,8 @@ class TWidgetSet {
   // The frame around a form's client area; zero while the window system has
   // not framed it yet, and then TWidgetEvents::FrameChanged() follows.
   virtual TMargins FrameMargins(TWidgetHandle* Form) = 0;
+  // Where a form's frame stands on the screen, and its size.
+  virtual TRect FrameBounds(TWidgetHandle* Form) = 0;
   // Resizes a form's client area where its frame stands.
   virtual void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) = 0;
   // The smallest client area the user can size a form to.

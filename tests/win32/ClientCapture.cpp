@@ -72,7 +72,8 @@ std::string Difference(const TClientCapture& A, const TClientCapture& B) {
   LONG Left = A.Width, Top = A.Height, Right = -1, Bottom = -1;
   for (LONG Y = 0; Y < A.Height; ++Y) {
     for (LONG X = 0; X < A.Width; ++X) {
-      const size_t I = static_cast<size_t>(Y) * static_cast<size_t>(A.Width) + static_cast<size_t>(X);
+      const size_t I =
+          static_cast<size_t>(Y) * static_cast<size_t>(A.Width) + static_cast<size_t>(X);
       if (A.Pixels[I] == B.Pixels[I]) continue;
       ++Count;
       Left = std::min(Left, X);

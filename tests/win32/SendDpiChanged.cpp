@@ -25,8 +25,8 @@ bool ParseFrame(const wchar_t* Text, RECT& Frame) {
 class TRemoteFrame {
  public:
   TRemoteFrame(HANDLE Process, const RECT& Frame) : FProcess(Process) {
-    FAddress = VirtualAllocEx(Process, nullptr, sizeof(Frame), MEM_COMMIT | MEM_RESERVE,
-                              PAGE_READWRITE);
+    FAddress =
+        VirtualAllocEx(Process, nullptr, sizeof(Frame), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (FAddress != nullptr &&
         !WriteProcessMemory(Process, FAddress, &Frame, sizeof(Frame), nullptr)) {
       VirtualFreeEx(Process, FAddress, 0, MEM_RELEASE);

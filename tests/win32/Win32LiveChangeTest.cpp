@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "ClientCapture.h"
@@ -9,6 +10,7 @@
 #include "OtherProcess.h"
 #include "ProgramWindow.h"
 #include "SavedSettings.h"
+#include "SettingChange.h"
 
 // After a change while it runs, the window must look exactly as a fresh start
 // at the new setting: its client area, captured once the change has settled
@@ -27,18 +29,22 @@ struct TLiveCase {
   // change_setting.exe's arguments: the setting the window starts with
   // (null: as it is), and the change made while it runs.
   const wchar_t* Before;
-  const wchar_t* Change;
+  const wchar_t* What;
+  const wchar_t* Value;
+  // Made in the window's own process: Wine 8 keeps the system colours per
+  // process, so that another's change reaches no running program.
+  bool InProcess = false;
 };
 
 const TLiveCase LiveCases[] = {
-    {"a larger message font at 96 DPI", 96, L"messagefont -11", L"messagefont -18"},
-    {"a smaller message font at 96 DPI", 96, L"messagefont -18", L"messagefont -11"},
-    {"a larger message font at 144 DPI", 144, L"messagefont -16", L"messagefont -27"},
-    {"a smaller message font at 144 DPI", 144, L"messagefont -27", L"messagefont -16"},
-    {"another colour of buttons and dialogs", 96, nullptr, L"buttonface 3366cc"},
-    {"high contrast turned on", 96, nullptr, L"highcontrast on"},
-    {"high contrast turned off", 96, L"highcontrast on", L"highcontrast off"},
-    {"another visual style", 96, nullptr, L"theme any"},
+    {"a larger message font at 96 DPI", 96, L"messagefont -11", L"messagefont", L"-18"},
+    {"a smaller message font at 96 DPI", 96, L"messagefont -18", L"messagefont", L"-11"},
+    {"a larger message font at 144 DPI", 144, L"messagefont -16", L"messagefont", L"-27"},
+    {"a smaller message font at 144 DPI", 144, L"messagefont -27", L"messagefont", L"-16"},
+    {"another colour of buttons and dialogs", 96, nullptr, L"buttonface", L"3366cc", true},
+    {"high contrast turned on", 96, nullptr, L"highcontrast", L"on"},
+    {"high contrast turned off", 96, L"highcontrast on", L"highcontrast", L"off"},
+    {"another visual style", 96, nullptr, L"theme", L"any"},
 };
 
 // WM_DPICHANGED as no display sends it, each followed by a sane change to
@@ -79,8 +85,8 @@ std::wstring TempFile(const std::wstring& Name) {
 int RunWindow(const std::wstring& Role, const std::wstring& Capture) {
   SetEnvironmentVariableW(L"QZV_LIVE_ROLE", Role.c_str());
   SetEnvironmentVariableW(L"QZV_CAPTURE", Capture.c_str());
-  const int Code = RunOtherProcess(BesideThisProgram(L"win32_live_tests.exe") +
-                                   L" --gtest_filter=LiveWindow.*");
+  const int Code =
+      RunOtherProcess(BesideThisProgram(L"win32_live_tests.exe") + L" --gtest_filter=LiveWindow.*");
   SetEnvironmentVariableW(L"QZV_LIVE_ROLE", nullptr);
   SetEnvironmentVariableW(L"QZV_CAPTURE", nullptr);
   return Code;
@@ -91,8 +97,8 @@ class TSavedColours {
  public:
   TSavedColours() : FFace(GetSysColor(COLOR_BTNFACE)) {}
   ~TSavedColours() {
-    const INT Element = COLOR_BTNFACE;
-    SetSysColors(1, &Element, &FFace);
+    SettingChange::SetButtonFace((GetRValue(FFace) << 16) | (GetGValue(FFace) << 8) |
+                                 GetBValue(FFace));
     HIGHCONTRASTW Contrast{};
     Contrast.cbSize = sizeof(Contrast);
     SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof(Contrast), &Contrast, SPIF_UPDATEINIFILE);
@@ -113,12 +119,22 @@ TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
     const TSavedColours Colours;
     ASSERT_TRUE(TSavedLogPixels::Set(Case.LogPixels));
     if (Case.Before != nullptr) {
-      ASSERT_EQ(ChangeSetting(Case.Before), 0);
+      const int Code = ChangeSetting(Case.Before);
+      if (Code == SettingChange::Unsupported) {
+        std::cout << "[ NOT HERE ] " << Case.Name << ": the system has no such setting\n";
+        continue;
+      }
+      ASSERT_EQ(Code, 0);
     }
     const std::wstring Live = TempFile(L"live"), Fresh = TempFile(L"fresh");
     DeleteFileW(Live.c_str());
     DeleteFileW(Fresh.c_str());
-    EXPECT_EQ(RunWindow(L"live:" + std::to_wstring(I), Live), 0) << "the running window";
+    const int Code = RunWindow(L"live:" + std::to_wstring(I), Live);
+    if (Code == SettingChange::Unsupported) {
+      std::cout << "[ NOT HERE ] " << Case.Name << ": the system has no such setting\n";
+      continue;
+    }
+    EXPECT_EQ(Code, 0) << "the running window";
     EXPECT_EQ(RunWindow(L"fresh", Fresh), 0) << "the fresh window";
     const TClientCapture After = TClientCapture::Read(Live);
     const TClientCapture Started = TClientCapture::Read(Fresh);
@@ -184,13 +200,11 @@ class LiveWindow : public ProgramWindow {
       const RECT F = this->Frame();
       Frame = std::to_wstring(F.left) + L"," + std::to_wstring(F.top) + L"," +
               std::to_wstring(F.left + MulDiv(F.right - F.left, static_cast<int>(Dpi), FDpi)) +
-              L"," +
-              std::to_wstring(F.top + MulDiv(F.bottom - F.top, static_cast<int>(Dpi), FDpi));
+              L"," + std::to_wstring(F.top + MulDiv(F.bottom - F.top, static_cast<int>(Dpi), FDpi));
     }
     const auto Window = reinterpret_cast<INT_PTR>(WindowOf(*W));
     ASSERT_EQ(RunOtherProcess(BesideThisProgram(L"send_dpi_changed.exe") + L" " +
-                              std::to_wstring(Window) + L" " + std::to_wstring(Dpi) + L" " +
-                              Frame),
+                              std::to_wstring(Window) + L" " + std::to_wstring(Dpi) + L" " + Frame),
               0);
     if (Dpi >= 48 && Dpi <= 960) FDpi = static_cast<int>(Dpi);
   }
@@ -209,7 +223,11 @@ TEST_F(LiveWindow, IsCapturedInItsRole) {
     ASSERT_TRUE(First.Write(FCapture));
   } else if (FRole.starts_with("live:")) {
     const TLiveCase& Case = LiveCases[std::strtoul(FRole.c_str() + 5, nullptr, 10)];
-    ASSERT_EQ(ChangeSetting(Case.Change), 0);
+    const int Code = Case.InProcess ? SettingChange::Make(Case.What, Case.Value)
+                                    : ChangeSetting(std::wstring(Case.What) + L" " + Case.Value);
+    // The process's exit code tells the test that started it.
+    if (Code == SettingChange::Unsupported) std::exit(Code);
+    ASSERT_EQ(Code, 0);
     ASSERT_TRUE(Settled().Write(FCapture));
   } else if (FRole == "hostile") {
     for (size_t I = 0; I < std::size(HostileCases); ++I) {

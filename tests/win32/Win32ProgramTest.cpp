@@ -145,8 +145,8 @@ TEST(StartedProgram, AnEditTakesTextSentFromOutsideUpToItsBound) {
     SCOPED_TRACE(Case.Name);
     SendMessageW(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Case.Sent.c_str()));
     std::u16string Held(Case.Sent.size() + 1, u'\0');
-    Held.resize(static_cast<size_t>(SendMessageW(Edit, WM_GETTEXT, Held.size(),
-                                                 reinterpret_cast<LPARAM>(Held.data()))));
+    Held.resize(static_cast<size_t>(
+        SendMessageW(Edit, WM_GETTEXT, Held.size(), reinterpret_cast<LPARAM>(Held.data()))));
     EXPECT_EQ(Held.size(), Case.Kept);
     EXPECT_TRUE(Held == Case.Sent.substr(0, Case.Kept)) << "not the start of what was sent";
   }

@@ -40,6 +40,7 @@ class TQtWidgetSet final : public TWidgetSet {
   // TQtWidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
   TMargins FrameMargins(TWidgetHandle* Form) override;
+  TRect FrameBounds(TWidgetHandle* Form) override;
   void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
   void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
   void SetFontScale(TWidgetHandle* Form, double Factor) override;

@@ -44,6 +44,11 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
           Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
 }
 
+TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
+  const QRect Frame = Form->Widget->frameGeometry();
+  return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
+}
+
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
   Form->Widget->resize(Width, Height);
 }

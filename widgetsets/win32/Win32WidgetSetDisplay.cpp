@@ -166,6 +166,12 @@ TMargins TWin32WidgetSet::FrameMargins(TWidgetHandle* Form) {
   return Form != nullptr ? FrameMarginsOf(*Form) : TMargins{};
 }
 
+TRect TWin32WidgetSet::FrameBounds(TWidgetHandle* Form) {
+  RECT Frame{};
+  GetWindowRect(Form->Window, &Frame);
+  return {Frame.left, Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top};
+}
+
 void TWin32WidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
   const RECT Around = FrameFor(*Form, 0, 0, Width, Height);
   SetWindowPos(Form->Window, nullptr, 0, 0, Around.right - Around.left, Around.bottom - Around.top,
