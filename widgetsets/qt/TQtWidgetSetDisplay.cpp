@@ -21,6 +21,23 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
+// The part of Work (Qt's pixels) whose every window lies on the screen's
+// device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds
+// the screen's size to its pixels upward, and a window's place and size each
+// to the device's: a window kept within Work could end a device pixel past
+// the screen's edge. One pixel less on the right and at the bottom covers
+// both roundings.
+TRect WholeOnDevice(const QRect& Work, double Ratio) {
+  if (Ratio == std::floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
+  const auto Left = static_cast<int32_t>(std::ceil(std::ceil(Work.x() * Ratio) / Ratio));
+  const auto Top = static_cast<int32_t>(std::ceil(std::ceil(Work.y() * Ratio) / Ratio));
+  const auto Right =
+      static_cast<int32_t>(std::floor(std::floor((Work.x() + Work.width()) * Ratio) / Ratio)) - 1;
+  const auto Bottom =
+      static_cast<int32_t>(std::floor(std::floor((Work.y() + Work.height()) * Ratio) / Ratio)) - 1;
+  return {Left, Top, Right - Left, Bottom - Top};
+}
+
 }  // namespace
 
 TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
@@ -30,8 +47,7 @@ TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
   const double Dpi = Screen != nullptr ? Screen->logicalDotsPerInchY() : 96.0;
   Metrics.FontPixels = Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * Dpi / 72.0;
   if (Screen != nullptr) {
-    const QRect Work = Screen->availableGeometry();
-    Metrics.WorkArea = {Work.x(), Work.y(), Work.width(), Work.height()};
+    Metrics.WorkArea = WholeOnDevice(Screen->availableGeometry(), Screen->devicePixelRatio());
   }
   return Metrics;
 }
