@@ -250,4 +250,91 @@ TEST_F(LiveWindow, IsCapturedInItsRole) {
   }
 }
 
+// A small screen: Wine's virtual desktop of that size, for the window's
+// process alone (named desktops take their size from Wine's registry key).
+struct TSmallScreenCase {
+  const char* Name;
+  const wchar_t* Size;
+  DWORD LogPixels;
+  const wchar_t* Font;  // change_setting.exe's messagefont, or null
+};
+
+const TSmallScreenCase SmallScreenCases[] = {
+    {"800x600 at 192 DPI, a 44 px font", L"800x600", 192, L"messagefont -44"},
+    {"1024x768 at 144 DPI", L"1024x768", 144, nullptr},
+};
+
+// A desktop keeps the size it was made with: one for each size.
+int RunOnDesktop(const wchar_t* Size) {
+  const std::wstring Desktop = std::wstring(L"qzv417-") + Size;
+  if (RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", Desktop.c_str(),
+                      REG_SZ, Size,
+                      static_cast<DWORD>((wcslen(Size) + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+    return -1;
+  }
+  SetEnvironmentVariableW(L"QZV_SMALL_SCREEN", Size);
+  const int Code = RunOtherProcess(
+      BesideThisProgram(L"win32_live_tests.exe") + L" --gtest_filter=SmallScreenWindow.*",
+      Desktop.c_str());
+  SetEnvironmentVariableW(L"QZV_SMALL_SCREEN", nullptr);
+  return Code;
+}
+
+TEST(SmallScreen, HoldsTheWholeWindowAndEveryControl) {
+  for (const TSmallScreenCase& Case : SmallScreenCases) {
+    SCOPED_TRACE(Case.Name);
+    const TSavedLogPixels LogPixels;
+    const TSavedMessageFont Font;
+    ASSERT_TRUE(TSavedLogPixels::Set(Case.LogPixels));
+    if (Case.Font != nullptr) {
+      ASSERT_EQ(ChangeSetting(Case.Font), 0);
+    }
+    EXPECT_EQ(RunOnDesktop(Case.Size), 0) << "the window on " << Case.Name;
+  }
+}
+
+class SmallScreenWindow : public ProgramWindow {
+ protected:
+  void SetUp() override {
+    if (_wgetenv(L"QZV_SMALL_SCREEN") == nullptr) GTEST_SKIP() << "run by SmallScreen";
+    ProgramWindow::SetUp();
+  }
+};
+
+bool Inside(const RECT& Inner, const RECT& Outer) {
+  return Inner.left >= Outer.left && Inner.top >= Outer.top && Inner.right <= Outer.right &&
+         Inner.bottom <= Outer.bottom;
+}
+
+TEST_F(SmallScreenWindow, HasEveryControlOnTheWorkArea) {
+  HWND Form = WindowOf(*W);
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof(Monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Form, MONITOR_DEFAULTTONEAREST), &Monitor));
+  const RECT& Work = Monitor.rcWork;
+  const std::wstring Size = std::to_wstring(Monitor.rcMonitor.right - Monitor.rcMonitor.left) +
+                            L"x" +
+                            std::to_wstring(Monitor.rcMonitor.bottom - Monitor.rcMonitor.top);
+  ASSERT_EQ(Size, _wgetenv(L"QZV_SMALL_SCREEN")) << "not on a screen of that size";
+  NativeInput::Click(*W->buDoIt);
+  NativeInput::ProcessEvents();
+  RECT Frame{};
+  GetWindowRect(Form, &Frame);
+  EXPECT_TRUE(Inside(Frame, Work)) << "the frame";
+  for (TControl* Control : Controls()) {
+    RECT Bounds{};
+    GetWindowRect(WindowOf(*Control), &Bounds);
+    EXPECT_TRUE(Inside(Bounds, Work)) << Control->Name();
+  }
+  EXPECT_LE(NativeInput::NativeBounds(*W->laAnsText).Left +
+                NativeInput::NativeBounds(*W->laAnsText).Width,
+            NativeInput::NativeBounds(*W->laAns).Left)
+      << "\"Answer is: \" runs into the answer";
+  const TSize Min = NativeInput::MinClientSize(*W);
+  RECT Client{};
+  GetClientRect(Form, &Client);
+  EXPECT_LE(Min.Width, Client.right);
+  EXPECT_LE(Min.Height, Client.bottom);
+}
+
 }  // namespace
