@@ -124,9 +124,13 @@ void TForm::Place(int32_t ALeft, int32_t ATop) {
   FFramed = Frame.Left != 0 || Frame.Top != 0 || Frame.Right != 0 || Frame.Bottom != 0;
 }
 
-void TForm::KeepOnScreen() {
+void TForm::KeepOnScreen(const TRect& Before) {
+  const TRect& Work = WidgetSet().DisplayMetrics(Handle()).WorkArea;
+  // One the user has put partly off the work area, or that is on its way to
+  // another monitor, stays where it is.
+  if (!(KeptOnScreen(Before, Work) == Before)) return;
   const TRect Frame = WidgetSet().FrameBounds(Handle());
-  const TRect Kept = KeptOnScreen(Frame, WidgetSet().DisplayMetrics(Handle()).WorkArea);
+  const TRect Kept = KeptOnScreen(Frame, Work);
   if (Kept.Left != Frame.Left || Kept.Top != Frame.Top) Place(Kept.Left, Kept.Top);
 }
 
@@ -154,10 +158,11 @@ void TForm::ScaleChanged() {
 void TForm::DisplayChanged() noexcept {
   try {
     if (!HandleAllocated()) return;
+    const TRect Before = WidgetSet().FrameBounds(Handle());
     // The font may have changed at the same scale: the labels measure again.
     TakeScale(WidgetSet().DisplayMetrics(Handle()));
     ScaleChanged();
-    KeepOnScreen();
+    KeepOnScreen(Before);
   } catch (...) {
     if (Application != nullptr) Application->HandleException(this);
   }

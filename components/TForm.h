@@ -51,7 +51,7 @@ class TForm : public TWinControl {
   // The widget set reports that the form's display or the user's default
   // font has changed (a move to another monitor, new text size): the form
   // takes the new scale, lays out its controls again and keeps its frame
-  // where it stands, unless it would then stick out of the work area.
+  // where it stands, unless it has grown out of the work area it was on.
   void DisplayChanged() noexcept override;
   // The widget set reports that the window system has framed the window
   // since it was placed (a window manager's decoration): once, the form
@@ -88,9 +88,10 @@ class TForm : public TWinControl {
   // Puts the frame at Left, Top (device pixels), or as near as keeps it
   // wholly on the work area.
   void Place(int32_t Left, int32_t Top);
-  // Moves the frame from where it stands just enough to be wholly on the
-  // work area, as a fresh start would have it.
-  void KeepOnScreen();
+  // A frame that was wholly on the work area at Before and has grown past
+  // its edge where it stands moves just enough to be wholly on it again, as
+  // a fresh start would have it.
+  void KeepOnScreen(const TRect& Before);
 
   std::string FLCLVersion;
   TNotifyEvent FOnCreate;
