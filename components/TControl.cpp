@@ -43,10 +43,12 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
-  if (FHandle != nullptr) UpdateBounds();
+  if (FHandle != nullptr && !LayoutDeferred()) UpdateBounds();
 }
 
 TScale TControl::Scale() const { return FParent != nullptr ? FParent->Scale() : TScale(); }
+
+bool TControl::LayoutDeferred() const { return FParent != nullptr && FParent->LayoutDeferred(); }
 
 TRect TControl::DeviceBounds() const {
   const TScale S = Scale();
@@ -61,7 +63,7 @@ void TControl::UpdateBounds() {
 
 void TControl::ScaleChanged() {
   if (FHandle == nullptr) return;
-  UpdateBounds();
+  if (!LayoutDeferred()) UpdateBounds();
   AdjustSize();
 }
 

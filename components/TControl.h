@@ -41,6 +41,8 @@ class TControl : public TComponent, public TWidgetEvents {
   // Gives the widget the bounds at the current scale and fits it to its
   // text again, as after a change of scale or font.
   virtual void ScaleChanged();
+  // The bounds in the widget set's pixels, at the scale of the control's form.
+  TRect DeviceBounds() const;
 
   // Caption and Text are one value under two names, as the control kinds
   // call it; for an edit it is what the user has typed.
@@ -62,6 +64,7 @@ class TControl : public TComponent, public TWidgetEvents {
   void CloseRequested() noexcept override {}
   void DisplayChanged() noexcept override {}
   void FrameChanged() noexcept override {}
+  void PlacementRefused() noexcept override {}
   // To the application's handling, with the control as the sender.
   void EventFailed() noexcept override;
 
@@ -77,8 +80,9 @@ class TControl : public TComponent, public TWidgetEvents {
   virtual TWidgetHandle* CreateWidget(const TWidgetParams& Params) = 0;
   // Gives the native widget the bounds, scaled.
   virtual void UpdateBounds();
-  // The bounds in the widget set's pixels, at the scale of the control's form.
-  TRect DeviceBounds() const;
+  // True while the form lays out its controls anew: their widgets then move
+  // all together when it is done, not one by one.
+  virtual bool LayoutDeferred() const;
   // Fits the control to its text where AutoSize asks for it.
   void AdjustSize();
 

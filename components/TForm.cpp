@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Exception.h"
 #include "FormResources.h"
@@ -70,21 +71,42 @@ void TForm::Close() noexcept {
 }
 
 void TForm::CreateHandle() {
-  FScale = TScale::For(WidgetSet().DisplayMetrics(nullptr));
+  FScale = ScaleFor(WidgetSet().DisplayMetrics(nullptr));
   {
     // One minimum size for all the controls, once they are all there.
     const TLayingOut Guard(FLayingOut);
     TWinControl::CreateHandle();
   }
-  // The window may have opened on another display than the one asked about.
-  const TScale Opened = TScale::For(WidgetSet().DisplayMetrics(Handle()));
-  if (Opened != FScale) {
-    FScale = Opened;
+  // The window may have opened on another display than the one asked about,
+  // and only now is its frame known; a font lowered to fit the work area
+  // goes to the controls once they all exist.
+  if (TakeScale(WidgetSet().DisplayMetrics(Handle())) || FFontScale != 1) {
     ScaleChanged();
     Place(FScale.Apply(Left()), FScale.Apply(Top()));
   } else {
     UpdateMinClientSize();
   }
+}
+
+TScale TForm::ScaleFor(const TDisplayMetrics& Metrics) {
+  const TScale Full = TScale::For(Metrics);
+  const TMargins Frame = HandleAllocated() ? WidgetSet().FrameMargins(Handle()) : TMargins{};
+  const TSize Extent = DesignExtent();
+  const TRect& Work = Metrics.WorkArea;
+  const TScale Fitted = Full.FittedTo(
+      {std::max(ClientWidth(), Extent.Width), std::max(ClientHeight(), Extent.Height)},
+      {Work.Width - Frame.Left - Frame.Right, Work.Height - Frame.Top - Frame.Bottom});
+  FFontScale =
+      Fitted == Full ? 1.0 : static_cast<double>(Fitted.PixelsPerInch()) / Full.PixelsPerInch();
+  return Fitted;
+}
+
+bool TForm::TakeScale(const TDisplayMetrics& Metrics) {
+  const double FontScale = FFontScale;
+  const TScale New = ScaleFor(Metrics);
+  const bool Changed = New != FScale || FontScale != FFontScale;
+  FScale = New;
+  return Changed;
 }
 
 void TForm::UpdateBounds() { Place(FScale.Apply(Left()), FScale.Apply(Top())); }
@@ -102,25 +124,45 @@ void TForm::Place(int32_t ALeft, int32_t ATop) {
   FFramed = Frame.Left != 0 || Frame.Top != 0 || Frame.Right != 0 || Frame.Bottom != 0;
 }
 
+void TForm::KeepOnScreen(const TRect& Before) {
+  const TRect& Work = WidgetSet().DisplayMetrics(Handle()).WorkArea;
+  // One the user has put partly off the work area, or that is on its way to
+  // another monitor, stays where it is.
+  if (!(KeptOnScreen(Before, Work) == Before)) return;
+  const TRect Frame = WidgetSet().FrameBounds(Handle());
+  const TRect Kept = KeptOnScreen(Frame, Work);
+  if (Kept.Left != Frame.Left || Kept.Top != Frame.Top) Place(Kept.Left, Kept.Top);
+}
+
 void TForm::ScaleChanged() {
   if (!HandleAllocated()) return;
+  WidgetSet().SetFontScale(Handle(), FFontScale);
+  {
+    // The labels measure their texts in the new font; no widget moves yet.
+    const TLayingOut Guard(FLayingOut);
+    const TLayingOut Deferred(FRelayout);
+    for (size_t I = 0; I < ControlCount(); ++I) Controls(I)->ScaleChanged();
+  }
   // The minimum first: the toolkit keeps a window from shrinking below it.
   UpdateMinClientSize();
   WidgetSet().SetClientSize(Handle(), FScale.ApplySpan(0, ClientWidth()),
                             FScale.ApplySpan(0, ClientHeight()));
-  {
-    const TLayingOut Guard(FLayingOut);
-    for (size_t I = 0; I < ControlCount(); ++I) Controls(I)->ScaleChanged();
+  std::vector<TPlacedWidget> Placed;
+  for (size_t I = 0; I < ControlCount(); ++I) {
+    const TControl* C = Controls(I);
+    if (C->HandleAllocated()) Placed.push_back({C->Handle(), C->DeviceBounds()});
   }
-  UpdateMinClientSize();
+  WidgetSet().SetChildBounds(Handle(), Placed);
 }
 
 void TForm::DisplayChanged() noexcept {
   try {
     if (!HandleAllocated()) return;
-    FScale = TScale::For(WidgetSet().DisplayMetrics(Handle()));
+    const TRect Before = WidgetSet().FrameBounds(Handle());
     // The font may have changed at the same scale: the labels measure again.
+    TakeScale(WidgetSet().DisplayMetrics(Handle()));
     ScaleChanged();
+    KeepOnScreen(Before);
   } catch (...) {
     if (Application != nullptr) Application->HandleException(this);
   }
@@ -129,7 +171,17 @@ void TForm::DisplayChanged() noexcept {
 void TForm::FrameChanged() noexcept {
   try {
     if (!HandleAllocated() || FFramed) return;
+    // The frame takes room of the work area: the scale may have to give way.
+    if (TakeScale(WidgetSet().DisplayMetrics(Handle()))) ScaleChanged();
     Place(FPlacedLeft, FPlacedTop);
+  } catch (...) {
+    if (Application != nullptr) Application->HandleException(this);
+  }
+}
+
+void TForm::PlacementRefused() noexcept {
+  try {
+    if (HandleAllocated()) UpdateBounds();
   } catch (...) {
     if (Application != nullptr) Application->HandleException(this);
   }
@@ -139,7 +191,8 @@ void TForm::ControlBoundsChanged() {
   if (!FLayingOut) UpdateMinClientSize();
 }
 
-TSize TForm::MinClientSize() const {
+TSize TForm::DesignExtent() const {
+  if (ControlCount() == 0) return {0, 0};
   int32_t Right = 0, Bottom = 0;
   int32_t MarginX = std::numeric_limits<int32_t>::max(), MarginY = MarginX;
   for (size_t I = 0; I < ControlCount(); ++I) {
@@ -149,8 +202,12 @@ TSize TForm::MinClientSize() const {
     MarginX = std::min(MarginX, std::max(C->Left(), 0));
     MarginY = std::min(MarginY, std::max(C->Top(), 0));
   }
-  if (ControlCount() == 0) return {0, 0};
-  return {FScale.ApplySpan(0, Right + MarginX), FScale.ApplySpan(0, Bottom + MarginY)};
+  return {Right + MarginX, Bottom + MarginY};
+}
+
+TSize TForm::MinClientSize() const {
+  const TSize Extent = DesignExtent();
+  return {FScale.ApplySpan(0, Extent.Width), FScale.ApplySpan(0, Extent.Height)};
 }
 
 void TForm::UpdateMinClientSize() {

@@ -20,6 +20,24 @@ TScale TScale::For(const TDisplayMetrics& Metrics) {
   return TScale(Clamped(static_cast<int64_t>(Larger)));
 }
 
+TScale TScale::FittedTo(TSize Size, TSize Room) const {
+  if (Room.Width <= 0 || Room.Height <= 0 || FPixelsPerInch <= Design) return *this;
+  const auto Fits = [&](int32_t Ppi) {
+    const TScale S(Ppi);
+    return S.ApplySpan(0, Size.Width) <= Room.Width && S.ApplySpan(0, Size.Height) <= Room.Height;
+  };
+  if (Fits(FPixelsPerInch)) return *this;
+  // Scaled sizes grow with the factor: the largest that fits lies within a
+  // step of the plain quotient, or is the design's own when none does.
+  int64_t Ppi = FPixelsPerInch;
+  if (Size.Width > 0) Ppi = std::min<int64_t>(Ppi, int64_t{Room.Width} * Design / Size.Width);
+  if (Size.Height > 0) Ppi = std::min<int64_t>(Ppi, int64_t{Room.Height} * Design / Size.Height);
+  auto Best = static_cast<int32_t>(std::max<int64_t>(Ppi, Design));
+  while (Best < FPixelsPerInch && Fits(Best + 1)) ++Best;
+  while (Best > Design && !Fits(Best)) --Best;
+  return TScale(Best);
+}
+
 int32_t TScale::Apply(int32_t Value) const {
   if (FPixelsPerInch == Design) return Value;
   const int64_t Product = static_cast<int64_t>(Value) * FPixelsPerInch;

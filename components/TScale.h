@@ -16,6 +16,11 @@ class TScale {
   constexpr explicit TScale(int32_t PixelsPerInch)
       : FPixelsPerInch(PixelsPerInch > 0 ? PixelsPerInch : Design) {}
   static TScale For(const TDisplayMetrics& Metrics);
+  // This scale, or the largest smaller one at which Size (design pixels)
+  // fits in Room (device pixels), but never below the design's own: a window
+  // that would not fit its work area is made smaller, down to 1. A Room
+  // without size (unknown) leaves the scale as it is.
+  TScale FittedTo(TSize Size, TSize Room) const;
 
   static constexpr int32_t Design = 96;
 

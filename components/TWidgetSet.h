@@ -62,6 +62,9 @@ class TWidgetEvents {
   virtual void DisplayChanged() noexcept = 0;
   // The window system has framed a form since it was placed.
   virtual void FrameChanged() noexcept = 0;
+  // The window system offered a form a place that no screen has (after a
+  // change of display): the form goes to its own place instead.
+  virtual void PlacementRefused() noexcept = 0;
   // The widget set caught an exception while handling an event of this
   // widget; called from inside the catch.
   virtual void EventFailed() noexcept = 0;
@@ -93,6 +96,13 @@ class TApplicationEvents {
 
  protected:
   ~TApplicationEvents() = default;
+};
+
+// A control's new rectangle in its form's client area, for moving them all
+// at once.
+struct TPlacedWidget {
+  TWidgetHandle* Handle = nullptr;
+  TRect Bounds;
 };
 
 // What a native widget is made with; Parent is null for a form.
@@ -160,10 +170,20 @@ class TWidgetSet {
   // The frame around a form's client area; zero while the window system has
   // not framed it yet, and then TWidgetEvents::FrameChanged() follows.
   virtual TMargins FrameMargins(TWidgetHandle* Form) = 0;
+  // Where a form's frame stands on the screen, and its size.
+  virtual TRect FrameBounds(TWidgetHandle* Form) = 0;
   // Resizes a form's client area where its frame stands.
   virtual void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) = 0;
   // The smallest client area the user can size a form to.
   virtual void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) = 0;
+  // Gives a form's controls the user's default font at Factor times its
+  // size (1: the font itself), where the form has been made smaller than
+  // its scale so as to fit its work area.
+  virtual void SetFontScale(TWidgetHandle* Form, double Factor) = 0;
+  // Moves a form's controls to their new rectangles together, then
+  // repaints the whole form, controls included, as one: what a change of
+  // scale leaves must look as a fresh start at that scale would.
+  virtual void SetChildBounds(TWidgetHandle* Form, std::span<const TPlacedWidget> Children) = 0;
 };
 
 // The widget set the program is linked with.

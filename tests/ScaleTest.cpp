@@ -70,6 +70,39 @@ TEST(Scale, ALabelsDesignWidthIsTheLeastThatHoldsItsText) {
   EXPECT_EQ(TScale().DesignSpan(8, 56), 56);
 }
 
+struct TFitCase {
+  const char* Name;
+  int32_t PixelsPerInch;
+  TSize Room;
+  int32_t Fitted;
+};
+
+void PrintTo(const TFitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FittedTo : public testing::TestWithParam<TFitCase> {};
+
+// The program's window, 265 x 140 design pixels, in the room a work area
+// leaves inside the frame.
+TEST_P(FittedTo, IsTheLargestScaleAtWhichTheWindowFits) {
+  const TSize Design{265, 140};
+  const TScale Fitted = TScale(GetParam().PixelsPerInch).FittedTo(Design, GetParam().Room);
+  EXPECT_EQ(Fitted.PixelsPerInch(), GetParam().Fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, FittedTo,
+                         testing::Values(TFitCase{"FitsAsItIs", 216, {1264, 985}, 216},
+                                         TFitCase{"FitsExactly", 192, {530, 280}, 192},
+                                         TFitCase{"APixelTooNarrow", 240, {529, 400}, 191},
+                                         TFitCase{"APixelTooLow", 192, {600, 279}, 191},
+                                         // 800 x 600 less a frame at 192 DPI, a 44 px font.
+                                         TFitCase{"SmallScreenLargeFont", 352, {784, 561}, 284},
+                                         TFitCase{"SmallerThanTheDesign", 192, {200, 100}, 96},
+                                         TFitCase{"NeverRaised", 96, {200, 100}, 96},
+                                         TFitCase{"NoRoomKnown", 192, {0, 0}, 192}),
+                         [](const testing::TestParamInfo<TFitCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
 struct TPlaceCase {
   const char* Name;
   TRect Frame, WorkArea, Kept;

@@ -196,6 +196,46 @@ class ProgramTest(unittest.TestCase):
         self.assertGreater(frame[2], 265, "no frame")
         self.assertEqual(frame[0] + frame[2], 800, "moved further than it needed")
 
+    def fits_a_small_screen(self, screen, resources, font):
+        """At the DPI of resources and the desktop font, the window, every
+        control and the answer after DoIt lie wholly on the screen, in Qt's
+        pixels and in the device's, and none overlaps another."""
+        self.assertEqual(screen_size(), screen, "ctest gives this case its screen (QZV_SCREEN)")
+        subprocess.run(["xrdb", "-merge"], input=resources, text=True, check=True)
+        program = self.start(LC_ALL="C.UTF-8", **gtk_font(font)(self))
+        ratio = int(re.search(r"(\d+)", resources)[1]) / 96
+        logical = tuple(round(n / ratio) for n in screen)
+        program.press("DoIt")
+        wait_for(lambda: program.answer().name == "26.565051177078", "the answer")
+        answer = program.answer()
+        wait_for(lambda: rect(answer)[2] > 40, "the answer's new width")
+        window = rect(program.window)
+        self.assertTrue(inside(window, (0, 0) + logical), f"the window {window} off {logical}")
+        rects = {c.name or c.getRoleName(): rect(c) for c in program.controls}
+        for name, r in rects.items():
+            self.assertTrue(inside(r, window), f"{name} {r} outside the window {window}")
+        names = list(rects)
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                self.assertFalse(overlap(rects[a], rects[b]), f"{a} overlaps {b}")
+        text = rects["Answer is: "]
+        self.assertLessEqual(text[0] + text[2], rect(answer)[0], "\"Answer is: \" runs on")
+        info = subprocess.run(["xwininfo", "-id", str(program.x_window())], capture_output=True,
+                              text=True, check=True).stdout
+        device = tuple(int(re.search(rf"{k}: *(-?\d+)", info)[1]) for k in
+                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        self.assertTrue(inside(device, (0, 0) + screen), f"{device} off the screen's pixels")
+        return window
+
+    def test_at_192_dpi_with_a_44_px_font_an_800x600_screen_holds_every_control(self):
+        # 22 of Qt's pixels at a ratio of 2; unlowered the window would be
+        # 486 of them wide, more than the screen's 400.
+        window = self.fits_a_small_screen((800, 600), "Xft.dpi: 192", "DejaVu Sans 16.5")
+        self.assertGreaterEqual(window[2], 265, "lowered below the design's own size")
+
+    def test_at_144_dpi_a_1024x768_screen_holds_every_control(self):
+        self.fits_a_small_screen((1024, 768), "Xft.dpi: 144", "DejaVu Sans 16")
+
     def test_the_answer_has_the_regional_decimal_separator(self):
         for locale, answer in [("C.UTF-8", "26.565051177078"),
                                ("de_DE.UTF-8", "26,565051177078")]:

@@ -1,42 +1,10 @@
 #include <windows.h>
 
-#include <cwchar>
-#include <string>
+#include "SettingChange.h"
 
-// change_setting.exe WHAT VALUE: changes a user setting as the control panel
-// does, from a process of its own, and announces it to every window:
-//   decimal SEPARATOR   the decimal separator ("intl")
-//   messagefont HEIGHT  the message font's lfHeight (SPI_SETNONCLIENTMETRICS)
-// Exits with 0 when the change was made.
-
-namespace {
-
-bool Announce(WPARAM What, const wchar_t* Area) {
-  DWORD_PTR Result = 0;
-  return SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, What,
-                             reinterpret_cast<LPARAM>(Area), SMTO_ABORTIFHUNG, 10000,
-                             &Result) != 0;
-}
-
-bool SetMessageFont(LONG Height) {
-  NONCLIENTMETRICSW Metrics{};
-  Metrics.cbSize = sizeof(Metrics);
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) return false;
-  Metrics.lfMessageFont.lfHeight = Height;
-  // SPIF_SENDCHANGE broadcasts WM_SETTINGCHANGE itself.
-  return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(Metrics), &Metrics,
-                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != 0;
-}
-
-}  // namespace
-
+// change_setting.exe WHAT VALUE: SettingChange::Make from a process of its
+// own, which exits with what it returns.
 int wmain(int Argc, wchar_t** Argv) {
   if (Argc != 3) return 2;
-  const std::wstring What = Argv[1];
-  if (What == L"decimal") {
-    if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Argv[2])) return 1;
-    return Announce(0, L"intl") ? 0 : 1;
-  }
-  if (What == L"messagefont") return SetMessageFont(std::wcstol(Argv[2], nullptr, 10)) ? 0 : 1;
-  return 2;
+  return SettingChange::Make(Argv[1], Argv[2]);
 }

@@ -6,11 +6,13 @@
 
 #include "NativeInput.h"
 
-int RunOtherProcess(const std::wstring& CommandLine) {
+int RunOtherProcess(const std::wstring& CommandLine, const wchar_t* Desktop) {
   std::vector<wchar_t> Line(CommandLine.begin(), CommandLine.end());
   Line.push_back(L'\0');
   STARTUPINFOW Startup{};
   Startup.cb = sizeof(Startup);
+  std::wstring DesktopName = Desktop != nullptr ? Desktop : L"";
+  if (Desktop != nullptr) Startup.lpDesktop = DesktopName.data();
   PROCESS_INFORMATION Process{};
   if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &Startup, &Process)) {

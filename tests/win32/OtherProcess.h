@@ -6,7 +6,9 @@
 // end, handling this thread's messages meanwhile (a change it broadcasts
 // reaches this process's windows through them). Returns its exit code, or -1
 // when it could not start or did not end within a minute.
-int RunOtherProcess(const std::wstring& CommandLine);
+// Desktop names a desktop of the window station to start it on (null: this
+// process's).
+int RunOtherProcess(const std::wstring& CommandLine, const wchar_t* Desktop = nullptr);
 
 // The path of File in the folder of the running executable, quoted.
 std::wstring BesideThisProgram(const std::wstring& File);

@@ -8,6 +8,7 @@
 #include "NativeInput.h"
 #include "OtherProcess.h"
 #include "ProgramWindow.h"
+#include "SavedSettings.h"
 #include "TApplication.h"
 #include "TWin32WidgetSet.h"
 #include "qzv417u1.h"
@@ -39,7 +40,6 @@ const TSetting Settings[] = {
     {"96 DPI, 1.5x message font", 96, -18, 144, 144, 216},
 };
 
-constexpr const wchar_t* DesktopKey = L"Control Panel\\Desktop";
 constexpr const wchar_t* CaseVariable = L"QZV_SCALE_CASE";
 
 int ScreenDpi() {
@@ -76,52 +76,6 @@ RECT FrameOf(HWND Window) {
   GetWindowRect(Window, &Frame);
   return Frame;
 }
-
-// A setting of the user's, put back when the test ends.
-class TSavedLogPixels {
- public:
-  TSavedLogPixels() {
-    DWORD Size = sizeof(FValue);
-    FHad = RegGetValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
-                        &FValue, &Size) == ERROR_SUCCESS;
-  }
-  ~TSavedLogPixels() {
-    if (FHad) {
-      Set(FValue);
-    } else {
-      RegDeleteKeyValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels");
-    }
-  }
-  static bool Set(DWORD Value) {
-    return RegSetKeyValueW(HKEY_CURRENT_USER, DesktopKey, L"LogPixels", REG_DWORD, &Value,
-                           sizeof(Value)) == ERROR_SUCCESS;
-  }
-
- private:
-  DWORD FValue = 96;
-  bool FHad = false;
-};
-
-class TSavedMessageFont {
- public:
-  TSavedMessageFont() {
-    FSaved.cbSize = sizeof(FSaved);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(FSaved), &FSaved, 0);
-  }
-  ~TSavedMessageFont() { Write(FSaved); }
-  bool SetHeight(LONG Height) const {
-    NONCLIENTMETRICSW Changed = FSaved;
-    Changed.lfMessageFont.lfHeight = Height;
-    return Write(Changed);
-  }
-
- private:
-  static bool Write(NONCLIENTMETRICSW Metrics) {
-    return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(Metrics), &Metrics,
-                                 SPIF_UPDATEINIFILE) != 0;
-  }
-  NONCLIENTMETRICSW FSaved{};
-};
 
 TEST(DisplaySettings, EachGivesTheWindowAtItsScale) {
   for (size_t I = 0; I < std::size(Settings); ++I) {

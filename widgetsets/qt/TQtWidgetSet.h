@@ -41,8 +41,11 @@ class TQtWidgetSet final : public TWidgetSet {
   // TQtWidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
   TMargins FrameMargins(TWidgetHandle* Form) override;
+  TRect FrameBounds(TWidgetHandle* Form) override;
   void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
   void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+  void SetFontScale(TWidgetHandle* Form, double Factor) override;
+  void SetChildBounds(TWidgetHandle* Form, std::span<const TPlacedWidget> Children) override;
 
  private:
   // Everything the widget set keeps between calls.

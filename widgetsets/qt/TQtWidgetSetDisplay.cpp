@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
@@ -19,6 +21,23 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
+// The part of Work (Qt's pixels) whose every window lies on the screen's
+// device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds
+// the screen's size to its pixels upward, and a window's place and size each
+// to the device's: a window kept within Work could end a device pixel past
+// the screen's edge. One pixel less on the right and at the bottom covers
+// both roundings.
+TRect WholeOnDevice(const QRect& Work, double Ratio) {
+  if (Ratio == std::floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
+  const auto Left = static_cast<int32_t>(std::ceil(std::ceil(Work.x() * Ratio) / Ratio));
+  const auto Top = static_cast<int32_t>(std::ceil(std::ceil(Work.y() * Ratio) / Ratio));
+  const auto Right =
+      static_cast<int32_t>(std::floor(std::floor((Work.x() + Work.width()) * Ratio) / Ratio)) - 1;
+  const auto Bottom =
+      static_cast<int32_t>(std::floor(std::floor((Work.y() + Work.height()) * Ratio) / Ratio)) - 1;
+  return {Left, Top, Right - Left, Bottom - Top};
+}
+
 }  // namespace
 
 TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
@@ -28,8 +47,7 @@ TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
   const double Dpi = Screen != nullptr ? Screen->logicalDotsPerInchY() : 96.0;
   Metrics.FontPixels = Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * Dpi / 72.0;
   if (Screen != nullptr) {
-    const QRect Work = Screen->availableGeometry();
-    Metrics.WorkArea = {Work.x(), Work.y(), Work.width(), Work.height()};
+    Metrics.WorkArea = WholeOnDevice(Screen->availableGeometry(), Screen->devicePixelRatio());
   }
   return Metrics;
 }
@@ -42,10 +60,42 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
           Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
 }
 
+TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
+  const QRect Frame = Form->Widget->frameGeometry();
+  return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
+}
+
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
   Form->Widget->resize(Width, Height);
 }
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
   Form->Widget->setMinimumSize(Width, Height);
+}
+
+// On the controls, not the form: a font set on the form would come back as
+// the form's own font change, which stands for the desktop's. At 1 they
+// inherit the application font again, and so follow the desktop's.
+void TQtWidgetSet::SetFontScale(TWidgetHandle* Form, double Factor) {
+  QFont Font;
+  if (Factor < 1) {
+    Font = QApplication::font();
+    if (Font.pixelSize() > 0) {
+      Font.setPixelSize(std::max(1, static_cast<int>(std::lround(Font.pixelSize() * Factor))));
+    } else {
+      Font.setPointSizeF(Font.pointSizeF() * Factor);
+    }
+  }
+  for (QWidget* Child : Form->Widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    Child->setFont(Font);
+  }
+}
+
+// Qt paints the moved widgets and what they uncover in one pass of its own.
+void TQtWidgetSet::SetChildBounds(TWidgetHandle* /*Form*/,
+                                  std::span<const TPlacedWidget> Children) {
+  for (const TPlacedWidget& Child : Children) {
+    const TRect& B = Child.Bounds;
+    Child.Handle->Peer.SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
+  }
 }

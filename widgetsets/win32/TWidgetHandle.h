@@ -11,8 +11,9 @@
 // kind of control does differently is its own class's (Win32Controls.h); a
 // form is this class itself. Forms keep here the child that had the focus
 // when they were last deactivated, to give it back, and what their DPI gives
-// them: the DPI, the icons at its sizes and the smallest client area the
-// user can size them to.
+// them: the DPI, the icons at its sizes, the smallest client area the user
+// can size them to and the factor of their controls' font (below 1 where the
+// layer lowered the scale to fit the work area).
 struct TWidgetHandle {
   virtual ~TWidgetHandle() = default;
   // A notification the window sent its parent in WM_COMMAND, passed back to
@@ -33,4 +34,5 @@ struct TWidgetHandle {
   HICON SmallIcon = nullptr;
   HICON BigIcon = nullptr;
   SIZE MinClient{};
+  double FontScale = 1;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Exception.h"
 #include "Utf.h"
@@ -201,10 +202,10 @@ TWidgetHandle* TWin32WidgetSet::CreateForm(const TWidgetParams& Params, TWidgetE
   // Not owned by the application window: an owned window gets no taskbar
   // button, and the owner is never shown to carry one.
   // FormProc enters the handle in FState.Handles at WM_NCCREATE.
-  HWND Window = CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass),
-                                Wide(Utf8ToUtf16(Params.Text)), FormStyle, Frame.left, Frame.top,
-                                Frame.right - Frame.left, Frame.bottom - Frame.top, nullptr,
-                                nullptr, FState.Instance, Handle.get());
+  HWND Window =
+      CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass), Wide(Utf8ToUtf16(Params.Text)),
+                      FormStyle, Frame.left, Frame.top, Frame.right - Frame.left,
+                      Frame.bottom - Frame.top, nullptr, nullptr, FState.Instance, Handle.get());
   if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
   ApplyDpi(*Handle, Win32Dpi::ForWindow(Window));
   return Handle.release();
@@ -338,11 +339,33 @@ void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
   }
 }
 
+namespace {
+
+// SW_SHOWDEFAULT is the show state of the program's start-up information:
+// "Run: Minimized" in a shortcut, start /min or /max. Wine 8 shows a window
+// normally for it, so the state is read here, as Windows reads it.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
+int StartupShowCommand() {
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  GetStartupInfoW(&Startup);
+  return (Startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? Startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+}  // namespace
+
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
-  ShowWindow(Form->Window, SW_SHOWNORMAL);
+  ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
+  FState.ShownFirst = true;
+  Form->SavedFocus = nullptr;
+  // A form started minimised is not made active; restored, it gives First
+  // the focus (WM_SIZE).
+  if (IsIconic(Form->Window)) {
+    if (First != nullptr) Form->SavedFocus = First->Window;
+    return;
+  }
   SetForegroundWindow(Form->Window);
   UpdateWindow(Form->Window);
-  Form->SavedFocus = nullptr;
   SetFocus(First != nullptr ? First->Window : Form->Window);
 }
 
@@ -448,9 +471,26 @@ bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
 
 // The class's own procedure is the one every control had before this one:
 // it still has it while the control is destroyed, its handle gone.
+//
+// EM_SETLIMITTEXT bounds what is typed and pasted, not WM_SETTEXT, which
+// another program may send an edit with any length: an edit's text is cut
+// here as the layer's is (TWin32Edit::NativeText).
 LRESULT CALLBACK TWin32WidgetSet::ControlProc(HWND Window, UINT Message, WPARAM WParam,
                                               LPARAM LParam) {
   if (Message == WM_COMMAND && TheWidgetSet.Reflect(WParam, LParam)) return 0;
   const auto Native = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Window, GCLP_WNDPROC));
+  if (Message == WM_SETTEXT && LParam != 0 &&
+      dynamic_cast<TWin32Edit*>(TheWidgetSet.FindHandle(Window)) != nullptr) {
+    const std::u16string_view Text(reinterpret_cast<const char16_t*>(LParam));
+    if (Text.size() > MaxEditLength) {
+      try {
+        const std::u16string Cut(Text.substr(0, Utf16PrefixLength(Text, MaxEditLength)));
+        return CallWindowProcW(Native, Window, Message, WParam,
+                               reinterpret_cast<LPARAM>(Cut.c_str()));
+      } catch (...) {
+        return FALSE;  // not set; nothing may unwind through the system's frames
+      }
+    }
+  }
   return CallWindowProcW(Native, Window, Message, WParam, LParam);
 }

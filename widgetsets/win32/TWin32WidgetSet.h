@@ -40,8 +40,11 @@ class TWin32WidgetSet final : public TWidgetSet {
   // Win32WidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
   TMargins FrameMargins(TWidgetHandle* Form) override;
+  TRect FrameBounds(TWidgetHandle* Form) override;
   void SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
   void SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) override;
+  void SetFontScale(TWidgetHandle* Form, double Factor) override;
+  void SetChildBounds(TWidgetHandle* Form, std::span<const TPlacedWidget> Children) override;
 
   static constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   static constexpr DWORD FormExStyle = 0;
@@ -68,6 +71,14 @@ class TWin32WidgetSet final : public TWidgetSet {
   bool DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
   // Gives the form and its controls what its DPI needs: the font, the icons.
   void ApplyDpi(TWidgetHandle& Form, UINT Dpi);
+  // WM_DPICHANGED: a DPI no display has changes nothing, and a suggested
+  // frame on no screen is left to the layer's placement.
+  void DpiChanged(TWidgetHandle& Form, WPARAM WParam, LPARAM LParam);
+  // The system's colours or visual style changed (high contrast turned on or
+  // off among them): the controls learn of it and the whole form repaints.
+  void ColoursChanged(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
+  // The controls' font for the form's DPI and font factor.
+  HFONT ControlFont(const TWidgetHandle& Form);
   HFONT FontFor(HWND Window);
   static TMargins FrameMarginsOf(const TWidgetHandle& Form);
   RECT FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top, int32_t Width,
@@ -95,6 +106,9 @@ class TWin32WidgetSet final : public TWidgetSet {
     HWND ApplicationWindow = nullptr;
     TWin32FontCache Fonts;
     bool Terminated = false;
+    // The first form shown takes the show state the program was started
+    // with (SW_SHOWDEFAULT); later ones show normally.
+    bool ShownFirst = false;
     bool ComInitialized = false;
     WORD NextControlId = 0;
     std::unordered_map<HWND, TWidgetHandle*> Handles;

@@ -1,5 +1,6 @@
 #include "Win32Dpi.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -138,6 +139,35 @@ RECT FrameAround(RECT Client, DWORD Style, DWORD ExStyle, UINT Dpi) {
     AdjustWindowRectEx(&Client, Style, FALSE, ExStyle);
   }
   return Client;
+}
+
+std::optional<RECT> SuggestedFrame(LPARAM LParam) {
+  // Another process can send the message with any number in LParam.
+  const auto* Address = reinterpret_cast<const void*>(LParam);
+  MEMORY_BASIC_INFORMATION Region{};
+  if (Address == nullptr || VirtualQuery(Address, &Region, sizeof(Region)) == 0 ||
+      Region.State != MEM_COMMIT || (Region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0) {
+    return std::nullopt;
+  }
+  constexpr DWORD Readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const auto End = reinterpret_cast<uintptr_t>(Region.BaseAddress) + Region.RegionSize;
+  if ((Region.Protect & Readable) == 0 || static_cast<uintptr_t>(LParam) > End - sizeof(RECT)) {
+    return std::nullopt;
+  }
+  RECT Frame{};
+  CopyMemory(&Frame, Address, sizeof(Frame));
+  const RECT Screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const int64_t Width = int64_t{Frame.right} - Frame.left;
+  const int64_t Height = int64_t{Frame.bottom} - Frame.top;
+  RECT Shown{};
+  if (Width <= 0 || Height <= 0 || Width > Screen.right - Screen.left ||
+      Height > Screen.bottom - Screen.top || !IntersectRect(&Shown, &Frame, &Screen)) {
+    return std::nullopt;
+  }
+  return Frame;
 }
 
 HICON LoadIconAt(HINSTANCE Instance, const wchar_t* Name, int WidthMetric, UINT Dpi) {

@@ -12,6 +12,14 @@ namespace Win32Dpi {
 // https://learn.microsoft.com/windows/win32/hidpi/wm-dpichanged
 constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
 
+// Whether a display may have Dpi: Windows' scales run from 50 % to 1000 %.
+constexpr bool IsDisplayDpi(UINT Dpi) { return Dpi >= 48 && Dpi <= 960; }
+
+// The frame that WM_DPICHANGED suggests at LParam, when LParam points at
+// readable memory of this process and the frame is one a screen can show:
+// not empty, no larger than the virtual screen, and on it.
+std::optional<RECT> SuggestedFrame(LPARAM LParam);
+
 // Makes the process per-monitor DPI aware (version 2 where Windows has it,
 // else version 1, else system aware), so that Windows does not stretch its
 // windows. Call before the process has a window.

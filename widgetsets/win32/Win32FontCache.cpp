@@ -1,5 +1,6 @@
 #include "Win32FontCache.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -8,9 +9,7 @@
 #include "Win32Error.h"
 
 TWin32FontCache::TWin32FontCache(TWin32FontCache&& Other) noexcept
-    : FFonts(std::move(Other.FFonts)),
-      FRetired(std::move(Other.FRetired)),
-      FStored(Other.FStored) {
+    : FFonts(std::move(Other.FFonts)), FRetired(std::move(Other.FRetired)), FStored(Other.FStored) {
   Other.FFonts.clear();
   Other.FRetired.clear();
 }
@@ -26,18 +25,34 @@ TWin32FontCache& TWin32FontCache::operator=(TWin32FontCache&& Other) noexcept {
   return *this;
 }
 
-HFONT TWin32FontCache::ForDpi(UINT Dpi) {
-  if (const auto Found = FFonts.find(Dpi); Found != FFonts.end()) return Found->second;
-  std::optional<LOGFONTW> Font;
-  if (FStored) Font = Win32Dpi::StoredMessageFont(Dpi);
-  if (!Font) Font = Win32Dpi::MessageFont(Dpi);
-  if (!Font) {
-    throw Exception(LastErrorText("reading the system's message font"));
+HFONT TWin32FontCache::ForDpi(UINT Dpi, double Factor) {
+  HFONT Own = nullptr;
+  if (const auto Found = FFonts.find({Dpi, 0}); Found != FFonts.end()) {
+    Own = Found->second;
+  } else {
+    std::optional<LOGFONTW> Font;
+    if (FStored) Font = Win32Dpi::StoredMessageFont(Dpi);
+    if (!Font) Font = Win32Dpi::MessageFont(Dpi);
+    if (!Font) {
+      throw Exception(LastErrorText("reading the system's message font"));
+    }
+    Own = Find(Dpi, 0, *Font);
   }
-  HFONT Made = CreateFontIndirectW(&*Font);
+  if (Factor >= 1) return Own;
+  LOGFONTW Font{};
+  if (GetObjectW(Own, sizeof(Font), &Font) == 0) throw Exception("GetObjectW failed on a font");
+  auto Height = static_cast<LONG>(std::lround(Font.lfHeight * Factor));
+  if (Height == 0) Height = Font.lfHeight < 0 ? -1 : 1;
+  Font.lfHeight = Height;
+  return Find(Dpi, Height, Font);
+}
+
+HFONT TWin32FontCache::Find(UINT Dpi, LONG Height, const LOGFONTW& Font) {
+  if (const auto Found = FFonts.find({Dpi, Height}); Found != FFonts.end()) return Found->second;
+  HFONT Made = CreateFontIndirectW(&Font);
   if (Made == nullptr) throw Exception("CreateFontIndirectW failed");
   try {
-    FFonts.emplace(Dpi, Made);
+    FFonts.emplace(std::pair{Dpi, Height}, Made);
   } catch (...) {
     DeleteObject(Made);
     throw;
@@ -46,13 +61,13 @@ HFONT TWin32FontCache::ForDpi(UINT Dpi) {
 }
 
 void TWin32FontCache::Refresh() {
-  for (const auto& [Dpi, Font] : FFonts) FRetired.push_back(Font);
+  for (const auto& [Key, Font] : FFonts) FRetired.push_back(Font);
   FFonts.clear();
   FStored = true;
 }
 
 void TWin32FontCache::Release() {
-  for (const auto& [Dpi, Font] : FFonts) DeleteObject(Font);
+  for (const auto& [Key, Font] : FFonts) DeleteObject(Font);
   FFonts.clear();
   for (HFONT Font : FRetired) DeleteObject(Font);
   FRetired.clear();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 // The controls' font, the system's message font, made once for each DPI a
@@ -17,8 +18,10 @@ class TWin32FontCache {
   TWin32FontCache& operator=(TWin32FontCache&& Other) noexcept;
   ~TWin32FontCache() { Release(); }
 
-  // The font at Dpi; throws Exception when the system gives none.
-  HFONT ForDpi(UINT Dpi);
+  // The font at Dpi, made Factor times as high where Factor is below 1 (a
+  // form lowered to fit its work area); throws Exception when the system
+  // gives none.
+  HFONT ForDpi(UINT Dpi, double Factor = 1);
   // The user has chosen another message font: later calls make the new
   // one, as the control panel has stored it. The fonts made so far stay
   // valid for the controls that still have them, until Release.
@@ -26,7 +29,10 @@ class TWin32FontCache {
   void Release();
 
  private:
-  std::map<UINT, HFONT> FFonts;
+  HFONT Find(UINT Dpi, LONG Height, const LOGFONTW& Font);
+
+  // By DPI and the height made for a factor (0: the font's own).
+  std::map<std::pair<UINT, LONG>, HFONT> FFonts;
   std::vector<HFONT> FRetired;
   bool FStored = false;
 };
