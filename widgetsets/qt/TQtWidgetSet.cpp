@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 
 #include "Exception.h"
 #include "QtBusCheck.h"
@@ -81,11 +82,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
   std::jthread Fonts = StartLoadingFontConfiguration();
-  if (!CheckBuses(Display.AccessibilityBus())) {
-    // The environment changes: no other thread may read it meanwhile.
-    if (Fonts.joinable()) Fonts.join();
-    LeaveOutSessionBus();
-  }
+  std::future<bool> Buses = StartBusCheck(BusSettingFromEnvironment(Display.AccessibilityBus()));
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
@@ -94,6 +91,13 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
+  // Qt first asks the session bus when the first widget is made, for its
+  // accessibility bridge (QAccessible::isActive), not while it loads.
+  if (!Buses.get()) {
+    // The environment changes: no other thread may read it meanwhile.
+    if (Fonts.joinable()) Fonts.join();
+    LeaveOutSessionBus();
+  }
   ApplyProgramIdentity();
   Signals->WatchFromEventLoop();
   FState.Signals = std::move(Signals);
