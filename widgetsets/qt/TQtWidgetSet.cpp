@@ -15,6 +15,7 @@
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
 #include "QtSignalWatcher.h"
+#include "QtStartupGuard.h"
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
@@ -72,15 +73,18 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (FState.App) return;
-  // A signal during start-up ends the program once the event loop runs: it
-  // goes where the window's close button goes.
+  ArmStartupWatchdog();
+  // A signal ends the program at once until the event loop runs, then goes
+  // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
+  SetStartupStep("the display check");
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // Read while the buses are asked and Qt starts; joined when AppInit
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
   std::jthread Fonts = StartLoadingFontConfiguration();
+  SetStartupStep("the bus check");
   if (!CheckBuses(Display.AccessibilityBus())) {
     // The environment changes: no other thread may read it meanwhile.
     if (Fonts.joinable()) Fonts.join();
@@ -93,6 +97,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[0] = FState.ProgramName.data();
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
+  SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   ApplyProgramIdentity();
   Signals->WatchFromEventLoop();
@@ -103,6 +108,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Events = &Events;
   static const bool Registered = std::atexit(FinalizeAtExit) == 0;
   (void)Registered;
+  SetStartupStep("the window's creation");
 }
 
 void TQtWidgetSet::AppFinalize() {
@@ -194,6 +200,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 }
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  SetStartupStep("the first frame");
   QWidget* Window = Form->Widget;
   Window->show();
   Window->raise();
