@@ -16,9 +16,13 @@ A row is Row(name, setup, status, line, ...):
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
   repeat  how many times the row runs (limits that failed now and then).
-  limits  {resource.RLIMIT_...: soft limit} set in the program only.
+  limits  {resource.RLIMIT_...: limit} set (soft and hard, as the shell's
+          ulimit does) in the program only.
   stderr  "pipe" (read by the runner) or "broken" (a pipe whose reader
           has gone; only the status is checked then).
+  then    None, or a function taking the Scratch that is run once the
+          window shows, in place of Alt+Q: the row's status and line are
+          then what must follow within 5 s.
   known   None, or why the row's outcome is a library's and not the
           program's: the row then records that outcome (status and line) as
           what happens, and the reason is printed with it.
@@ -96,6 +100,22 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
+    def x_server(self):
+        """A display of the row's own (Xvfb), to be killed under the window by
+        kill_x_server."""
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                       "-noreset"], pass_fds=[write_end],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        self.cleanup(lambda: (self._xvfb.kill(), self._xvfb.wait()))
+        return f":{number}"
+
+    def kill_x_server(self):
+        self._xvfb.kill()
+
     def bus(self, serve):
         """A D-Bus address served by serve."""
         path = os.path.join(self.dir, f"bus-{len(self._cleanups)}")
@@ -153,6 +173,7 @@ class Row:
     repeat: int = 1
     limits: dict = field(default_factory=dict)
     stderr: str = "pipe"
+    then: Optional[Callable[[Scratch], None]] = None
     known: Optional[str] = None
 
 
@@ -177,6 +198,7 @@ def wayland_served_by(serve, **more):
 
 
 OPEN = r"QZV417: cannot open a window: "
+FDS = OPEN + r"Too many open files \(start-up needs 16 file descriptors; the limit is "
 XDISPLAY = r'":\d+(\.[-\d]+)?"'
 
 ROWS = [
@@ -212,8 +234,15 @@ ROWS = [
     Row("stderr a broken pipe, session bus silent",
         lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(silent)}, 0, None,
         stderr="broken", repeat=3),
-    Row("ulimit -n 5", none, 1, OPEN + r"tried xcb \(.*Too many open files.*\)",
-        limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
+    Row("X server dies under the window",
+        lambda scratch: {"DISPLAY": scratch.x_server(), "WAYLAND_DISPLAY": None,
+                         "QT_QPA_PLATFORM": None, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None,
+                         "XDG_RUNTIME_DIR": scratch.dir},
+        1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
+    Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
+    Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
+    Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
+    Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
 ]
 
 
@@ -222,10 +251,10 @@ def shortened(text):
     return text if len(text) <= 300 else text[:300] + f"... ({len(text)} characters)"
 
 
-def window_of(pid):
+def window_of(pid, env):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid),
                             "--name", f"^{CAPTION}$"], capture_output=True, text=True,
-                           timeout=10).stdout.split()
+                           timeout=10, env=env).stdout.split()
     return int(found[0]) if found else None
 
 
@@ -234,8 +263,8 @@ def start(row, env, scratch):
         resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY,
                                                   resource.RLIM_INFINITY))
         for which, soft in row.limits.items():
-            hard = resource.getrlimit(which)[1]
-            resource.setrlimit(which, (soft, hard))
+            # Both, as the shell's ulimit sets them.
+            resource.setrlimit(which, (soft, soft))
     stderr = subprocess.PIPE
     if row.stderr == "broken":
         read_end, stderr = os.pipe()
@@ -271,16 +300,22 @@ def one_run(row):
         while time.monotonic() - began < BOUND:
             if process.poll() is not None:
                 break
-            window = window_of(process.pid)
+            window = window_of(process.pid, env)
             if window:
                 break
             time.sleep(0.05)
         took = time.monotonic() - began
-        if window:
+        if window and row.then:
+            row.then(scratch)
+            try:
+                process.wait(timeout=BOUND)
+            except subprocess.TimeoutExpired:
+                faults.append(f"did not end within {BOUND} s after the window")
+        elif window:
             if row.status != 0:
                 faults.append(f"a window at {took:.2f} s; expected exit {row.status}")
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key",
-                            "--clearmodifiers", "alt+q"], timeout=10, check=False)
+                            "--clearmodifiers", "alt+q"], timeout=10, check=False, env=env)
             try:
                 process.wait(timeout=1)
             except subprocess.TimeoutExpired:

@@ -5,12 +5,15 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Exception.h"
 #include "QtBusCheck.h"
+#include "QtDescriptorCheck.h"
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
@@ -57,8 +60,18 @@ TWidgetHandle* Shown(TWidgetHandle* Handle) {
 // error during start-up) would otherwise delete the QApplication too late,
 // from the destructor of the layer's Application. This runs first, since it
 // is registered after Qt has made its statics.
-void TQtWidgetSet::FinalizeAtExit() {
+//
+// Qt itself calls exit(1) from inside its event loop when its display
+// connection breaks (having said why on stderr): its objects are then still
+// in use further down the stack, and deleting them here, or letting the
+// static destructors after this do it, crashes. The process ends at once
+// instead, with the status exit() was given.
+void TQtWidgetSet::FinalizeAtExit(int Status, void* /*Unused*/) {
   auto& Self = static_cast<TQtWidgetSet&>(WidgetSet());
+  if (Self.FState.App && QThread::currentThread()->loopLevel() > 0) {
+    std::fflush(nullptr);
+    _exit(Status);
+  }
   if (Self.FState.Events != nullptr) Self.FState.Events->Exiting();
 }
 
@@ -78,6 +91,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   SetStartupStep("the display check");
+  CheckDescriptorHeadroom();
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // Read while the buses are asked and Qt starts; joined when AppInit
@@ -106,7 +120,8 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.App->setQuitOnLastWindowClosed(false);
   InstallQtTranslations(*FState.App);
   FState.Events = &Events;
-  static const bool Registered = std::atexit(FinalizeAtExit) == 0;
+  // on_exit, not atexit: the handler needs exit()'s status.
+  static const bool Registered = on_exit(FinalizeAtExit, nullptr) == 0;
   (void)Registered;
   SetStartupStep("the window's creation");
 }
