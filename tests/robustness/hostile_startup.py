@@ -10,8 +10,8 @@ A row is Row(name, setup, status, line, ...):
           folder (scratch.dir), cleanup(fn), and the fake servers below.
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
-  line    a regular expression that the one line on stderr must match in
-          full (re.fullmatch); None when the row does not look at stderr
+  line    a regular expression that the one line on stderr (a known row's
+          first) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
@@ -24,8 +24,9 @@ A row is Row(name, setup, status, line, ...):
           window shows, in place of Alt+Q: the row's status and line are
           then what must follow within 5 s.
   known   None, or why the row's outcome is a library's and not the
-          program's: the row then records that outcome (status and line) as
-          what happens, and the reason is printed with it.
+          program's: the row then records that outcome as what happens
+          (status negative for a death by that signal, whose core is
+          allowed), and the reason is printed with it.
 
 Every run checks: the window or the exit within 5 s; the status; no death
 by a signal and no core file (RLIMIT_CORE unlimited, cwd the scratch
@@ -243,6 +244,11 @@ ROWS = [
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
     Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
+    Row("ulimit -v 200000", none, 0, None, limits={resource.RLIMIT_AS: 200000 * 1024}, repeat=3),
+    Row("ulimit -v 100000", none, -signal.SIGABRT,
+        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
+        limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
+        known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
 ]
 
 
@@ -327,15 +333,18 @@ def one_run(row):
             process.kill()
         _, err = process.communicate()
         status = process.returncode
-        if status < 0 and not killed:
+        if status < 0 and not killed and not row.known:
             faults.append(f"killed by {signal.Signals(-status).name}")
         elif status != row.status and not faults:
             faults.append(f"exit {status} at {took:.2f} s; expected {row.status}")
         cores = [f for f in os.listdir(scratch.dir) if f.startswith("core")]
-        if cores:
+        if cores and not row.known:
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
+            # A library that aborts says more than one line: its first counts.
+            if row.known:
+                lines = lines[:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
     finally:
