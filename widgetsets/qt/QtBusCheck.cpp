@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "MessageText.h"
 #include "QtBusAddress.h"
 #include "TQtBusClient.h"
 
@@ -20,17 +21,6 @@ using TClock = std::chrono::steady_clock;
 // an address of a kind it does not know, at once (an unset address would
 // make it start a bus of its own instead).
 constexpr const char* NoBus = "disabled:";
-
-// As long as an echoed value may be in a message, with "…" where it is cut.
-constexpr size_t MaxEchoed = 60;
-
-std::string Echoed(std::string_view Value) {
-  if (Value.size() <= MaxEchoed) return std::string(Value);
-  size_t End = MaxEchoed;
-  // Not inside a UTF-8 sequence.
-  while (End > 0 && (static_cast<unsigned char>(Value[End]) & 0xC0U) == 0x80U) --End;
-  return std::string(Value.substr(0, End)) + "…";
-}
 
 std::string Environment(const char* Name) {
   const char* Value = std::getenv(Name);
@@ -108,7 +98,7 @@ std::string HowItFailed(const TBusResult& Result, int BudgetMilliseconds) {
 std::string Line(std::string_view What, std::string_view Address, const std::string& How,
                  std::string_view Without) {
   return std::string(program_invocation_short_name) + ": the " + std::string(What) + " (" +
-         Echoed(Address) + ") " + How + "; starting without " + std::string(Without);
+         Shortened(Address) + ") " + How + "; starting without " + std::string(Without);
 }
 
 TBusResult Ask(const std::string& Address, const TBusSetting& Setting,

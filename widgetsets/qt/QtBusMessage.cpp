@@ -151,11 +151,9 @@ std::string MarshalCall(const TBusCall& Call, uint32_t Serial) {
   return Message + Body;
 }
 
-TBusParse TakeMessage(std::string& Buffer, std::optional<TBusReply>& Reply) {
-  Reply.reset();
-  if (Buffer.empty()) return TBusParse::Incomplete;
-  if (Buffer[0] != 'l' && Buffer[0] != 'B') return TBusParse::Malformed;
-  TCursor Cursor(Buffer, Buffer[0] == 'B');
+size_t BusMessageLength(std::string_view Start) {
+  if (Start.size() < BusMessageStart || (Start[0] != 'l' && Start[0] != 'B')) return 0;
+  TCursor Cursor(Start, Start[0] == 'B');
   Cursor.U8();
   const uint8_t Type = Cursor.U8();
   Cursor.U8();
@@ -163,18 +161,29 @@ TBusParse TakeMessage(std::string& Buffer, std::optional<TBusReply>& Reply) {
   const uint32_t BodyLength = Cursor.U32();
   Cursor.U32();
   const uint32_t FieldsLength = Cursor.U32();
-  if (!Cursor.Ok()) return Buffer.size() < 16 ? TBusParse::Incomplete : TBusParse::Malformed;
   if (Type < MethodCall || Type > Signal || Version != 1 || BodyLength > MaxMessage ||
       FieldsLength > MaxMessage) {
-    return TBusParse::Malformed;
+    return 0;
   }
-  const size_t BodyStart = (16 + size_t{FieldsLength} + 7) / 8 * 8;
-  const size_t Total = BodyStart + BodyLength;
+  return (BusMessageStart + size_t{FieldsLength} + 7) / 8 * 8 + BodyLength;
+}
+
+TBusParse TakeMessage(std::string& Buffer, std::optional<TBusReply>& Reply) {
+  Reply.reset();
+  if (Buffer.size() < BusMessageStart) return TBusParse::Incomplete;
+  const size_t Total = BusMessageLength(Buffer);
+  if (Total == 0) return TBusParse::Malformed;
   if (Buffer.size() < Total) return TBusParse::Incomplete;
+  TCursor Cursor(Buffer, Buffer[0] == 'B');
+  Cursor.Seek(12);
+  const uint32_t FieldsLength = Cursor.U32();
+  const uint8_t Type = static_cast<uint8_t>(Buffer[1]);
+  const size_t FieldsEnd = BusMessageStart + size_t{FieldsLength};
+  const size_t BodyStart = (FieldsEnd + 7) / 8 * 8;
   TBusReply Got;
   Got.Error = Type == ErrorReply;
   std::string_view Signature;
-  while (Cursor.Ok() && Cursor.At() < 16 + size_t{FieldsLength}) {
+  while (Cursor.Ok() && Cursor.At() < FieldsEnd) {
     Cursor.Align(8);
     const uint8_t Code = Cursor.U8();
     const std::string_view FieldType = Cursor.Signature();
@@ -187,7 +196,7 @@ TBusParse TakeMessage(std::string& Buffer, std::optional<TBusReply>& Reply) {
       return TBusParse::Malformed;
     }
   }
-  if (!Cursor.Ok() || Cursor.At() > 16 + size_t{FieldsLength}) return TBusParse::Malformed;
+  if (!Cursor.Ok() || Cursor.At() > FieldsEnd) return TBusParse::Malformed;
   if (Signature.starts_with('s')) {
     TCursor Body(std::string_view(Buffer).substr(0, Total), Buffer[0] == 'B');
     Body.Seek(BodyStart);

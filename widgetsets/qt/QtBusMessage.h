@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A D-Bus method call whose arguments are all strings.
@@ -33,6 +35,13 @@ enum class TBusParse {
   Malformed,   // what Buffer starts with is no D-Bus message
   Message,     // one message was taken from the front of Buffer
 };
+
+// The fixed start of every message, which says how long it is.
+constexpr size_t BusMessageStart = 16;
+
+// The length of the message that Start (BusMessageStart bytes) begins, or 0
+// when it begins no D-Bus message.
+size_t BusMessageLength(std::string_view Start);
 
 // Takes the first message from Buffer; Reply holds it when it is a method
 // return or an error, and is empty for a signal or a call.

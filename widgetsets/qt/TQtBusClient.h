@@ -1,12 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "QtBusAddress.h"
 #include "QtBusMessage.h"
+#include "TQtWireSocket.h"
 
 enum class TBusOutcome {
   Answered,    // every call was answered, whatever the answer
@@ -27,17 +27,14 @@ struct TBusResult {
   std::vector<TBusReply> Replies;
 };
 
-// A client of a D-Bus bus that speaks the protocol itself on a non-blocking
-// socket, every wait bounded by one deadline for the whole conversation: a
-// bus that sends a byte now and then gains no time by it. libdbus cannot do
+// A client of a D-Bus bus that speaks the protocol itself, every wait
+// bounded by one deadline for the whole conversation (TQtWireSocket): a bus
+// that sends a byte now and then gains no time by it. libdbus cannot do
 // this: it authenticates with poll(..., -1), whatever time-out a call is
 // given.
 class TQtBusClient {
  public:
   explicit TQtBusClient(std::chrono::steady_clock::time_point Deadline) : FDeadline(Deadline) {}
-  ~TQtBusClient();
-  TQtBusClient(const TQtBusClient&) = delete;
-  TQtBusClient& operator=(const TQtBusClient&) = delete;
 
   // Connects to the first of Sockets that takes the connection,
   // authenticates as this user, makes the calls (Hello first, as the bus
@@ -45,15 +42,9 @@ class TQtBusClient {
   TBusResult Ask(const std::vector<TBusSocket>& Sockets, const std::vector<TBusCall>& Calls);
 
  private:
-  bool Connect(const std::vector<TBusSocket>& Sockets);
-  TBusOutcome Authenticate();
-  TBusOutcome Send(const std::string& Data);
-  // Reads what has come into FInput, waiting until the deadline.
-  TBusOutcome Receive(TBusOutcome OnTimeOut);
-  // Waits for Events on the socket; false when the deadline came first.
-  bool Wait(short Events) const;
+  TBusOutcome Authenticate(TQtWireSocket& Socket);
+  // Waits for the answers to Calls, made with the serials 1 to their count.
+  TBusResult Answers(TQtWireSocket& Socket, const std::vector<TBusCall>& Calls);
 
   std::chrono::steady_clock::time_point FDeadline;
-  int FFd = -1;
-  std::string FInput;
 };

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 
+#include "QtStartupGuard.h"
+
 namespace {
 
 // Without this Qt presents a plain QWidget window as a "filler" to screen
@@ -54,4 +56,9 @@ void TQtFormWindow::moveEvent(QMoveEvent* Event) {
 void TQtFormWindow::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
   if (Event->type() == QEvent::FontChange) FEvents.DisplayChanged();
+}
+
+void TQtFormWindow::paintEvent(QPaintEvent* Event) {
+  QWidget::paintEvent(Event);
+  DisarmStartupWatchdog();
 }

@@ -5,17 +5,21 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 
 #include "Exception.h"
 #include "QtBusCheck.h"
+#include "QtDescriptorCheck.h"
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
 #include "QtSignalWatcher.h"
+#include "QtStartupGuard.h"
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
@@ -57,8 +61,18 @@ TWidgetHandle* Shown(TWidgetHandle* Handle) {
 // error during start-up) would otherwise delete the QApplication too late,
 // from the destructor of the layer's Application. This runs first, since it
 // is registered after Qt has made its statics.
-void TQtWidgetSet::FinalizeAtExit() {
+//
+// Qt itself calls exit(1) from inside its event loop when its display
+// connection breaks (having said why on stderr): its objects are then still
+// in use further down the stack, and deleting them here, or letting the
+// static destructors after this do it, crashes. The process ends at once
+// instead, with the status exit() was given.
+void TQtWidgetSet::FinalizeAtExit(int Status, void* /*Unused*/) {
   auto& Self = static_cast<TQtWidgetSet&>(WidgetSet());
+  if (Self.FState.App && QThread::currentThread()->loopLevel() > 0) {
+    std::fflush(nullptr);
+    _exit(Status);
+  }
   if (Self.FState.Events != nullptr) Self.FState.Events->Exiting();
 }
 
@@ -73,9 +87,12 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (FState.App) return;
-  // A signal during start-up ends the program once the event loop runs: it
-  // goes where the window's close button goes.
+  ArmStartupWatchdog();
+  // A signal ends the program at once until the event loop runs, then goes
+  // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
+  SetStartupStep("the display check");
+  CheckDescriptorHeadroom();
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // Read while the buses are asked and Qt starts; joined when AppInit
@@ -90,9 +107,11 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[0] = FState.ProgramName.data();
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
+  SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   // Qt first asks the session bus when the first widget is made, for its
   // accessibility bridge (QAccessible::isActive), not while it loads.
+  SetStartupStep("the bus check");
   if (!Buses.get()) {
     // The environment changes: no other thread may read it meanwhile.
     if (Fonts.joinable()) Fonts.join();
@@ -105,8 +124,10 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.App->setQuitOnLastWindowClosed(false);
   InstallQtTranslations(*FState.App);
   FState.Events = &Events;
-  static const bool Registered = std::atexit(FinalizeAtExit) == 0;
+  // on_exit, not atexit: the handler needs exit()'s status.
+  static const bool Registered = on_exit(FinalizeAtExit, nullptr) == 0;
   (void)Registered;
+  SetStartupStep("the window's creation");
 }
 
 void TQtWidgetSet::AppFinalize() {
@@ -198,6 +219,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 }
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  SetStartupStep("the first frame");
   QWidget* Window = Form->Widget;
   Window->show();
   Window->raise();
