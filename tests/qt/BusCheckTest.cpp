@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +59,7 @@ class TServer {
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
     std::vector<char*> Argv;
+    Argv.reserve(Command.size() + 1);
     for (const std::string& Word : Command) Argv.push_back(const_cast<char*>(Word.c_str()));
     Argv.push_back(nullptr);
     EXPECT_EQ(posix_spawn(&FPid, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);

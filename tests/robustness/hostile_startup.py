@@ -25,6 +25,8 @@ A row is Row(name, setup, status, line, ...):
           then what must follow within 5 s.
   bound   how long the window or the exit may take, in seconds (5 s
           unless the row asks for less, or records a library's wait).
+  at_least  how long a known row's library holds the window back: it must
+          not come sooner.
   known   None, or why the row's outcome is a library's and not the
           program's: the row then records that outcome as what happens
           (status negative for a death by that signal, whose core is
@@ -194,6 +196,7 @@ class Row:
     then: Optional[Callable[[Scratch], None]] = None
     known: Optional[str] = None
     bound: float = BOUND
+    at_least: float = 0.0
 
 
 def none(_scratch):
@@ -319,7 +322,7 @@ ROWS = [
     # Every call the checks make is answered; Embed, which registers the
     # program and so cannot be made ahead, is not: Qt waits for it.
     Row("accessibility bus answers all but Embed", accessibility_bus("all-but-Embed"), 0, None,
-        stalls=True, bound=30.0,
+        stalls=True, bound=30.0, at_least=20.0,
         known="Qt waits 25 s for the registry's Embed before the first frame"),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
@@ -399,6 +402,8 @@ def one_run(row):
             except subprocess.TimeoutExpired:
                 faults.append(f"did not end within {BOUND} s after the window")
         elif window:
+            if took < row.at_least:
+                faults.append(f"a window at {took:.2f} s, before {row.at_least} s")
             if row.status != 0:
                 faults.append(f"a window at {took:.2f} s; expected exit {row.status}")
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key",

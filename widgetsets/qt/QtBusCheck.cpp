@@ -1,7 +1,6 @@
 #include "QtBusCheck.h"
 
-#include <errno.h>
-
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -177,7 +177,7 @@ TBusParse TakeMessage(std::string& Buffer, std::optional<TBusReply>& Reply) {
   TCursor Cursor(Buffer, Buffer[0] == 'B');
   Cursor.Seek(12);
   const uint32_t FieldsLength = Cursor.U32();
-  const uint8_t Type = static_cast<uint8_t>(Buffer[1]);
+  const auto Type = static_cast<uint8_t>(Buffer[1]);
   const size_t FieldsEnd = BusMessageStart + size_t{FieldsLength};
   const size_t BodyStart = (FieldsEnd + 7) / 8 * 8;
   TBusReply Got;

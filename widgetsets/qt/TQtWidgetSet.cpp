@@ -1,11 +1,12 @@
 #include "TQtWidgetSet.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -99,7 +100,12 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
   std::jthread Fonts = StartLoadingFontConfiguration();
+#ifdef QZV_NO_BUS_CHECK
+  // A build that measures what the checks cost.
+  std::future<bool> Buses = std::async(std::launch::deferred, [] { return true; });
+#else
   std::future<bool> Buses = StartBusCheck(BusSettingFromEnvironment(Display.AccessibilityBus()));
+#endif
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
