@@ -216,6 +216,32 @@ TEST(BusCheck, NoBusOrOneNotThereIsLeftToQt) {
   }
 }
 
+// The environments for which Qt loads its GTK theme, as Qt's generic Unix
+// theme picks it.
+TEST(BusCheck, QtStartsGtkForTheDesktopsItPairsWithGtk) {
+  struct TRow {
+    const char* Theme;    // QT_QPA_PLATFORMTHEME, nullptr for unset
+    const char* Desktop;  // XDG_CURRENT_DESKTOP
+    bool Gtk;
+  };
+  for (const TRow& Row :
+       {TRow{nullptr, "GNOME", true}, TRow{nullptr, "ubuntu:GNOME", true},
+        TRow{nullptr, "X-Cinnamon", true}, TRow{nullptr, "xfce", true}, TRow{nullptr, "KDE", false},
+        TRow{nullptr, "", false}, TRow{nullptr, "GNOMEX", false}, TRow{"gtk3", "KDE", true},
+        TRow{"xdgdesktopportal", "GNOME", false}}) {
+    SCOPED_TRACE(std::string(Row.Theme != nullptr ? Row.Theme : "-") + " " + Row.Desktop);
+    if (Row.Theme != nullptr) {
+      setenv("QT_QPA_PLATFORMTHEME", Row.Theme, 1);
+    } else {
+      unsetenv("QT_QPA_PLATFORMTHEME");
+    }
+    setenv("XDG_CURRENT_DESKTOP", Row.Desktop, 1);
+    EXPECT_EQ(QtStartsGtk(), Row.Gtk);
+  }
+  unsetenv("QT_QPA_PLATFORMTHEME");
+  unsetenv("XDG_CURRENT_DESKTOP");
+}
+
 // A Unix socket bound to Name (in the abstract namespace when it starts with
 // '@'), listening: a bus that takes connections and never answers.
 class TWedgedSocket {

@@ -245,6 +245,17 @@ def accessibility_bus(mode, named_by="display"):
     return setup
 
 
+def on_gnome(setup, without_root_bus=False):
+    """setup on a GNOME desktop, for which Qt loads its GTK theme; without
+    the root window's AT_SPI_BUS if asked, so that GTK's bridge asks the
+    session bus."""
+    def gnome(scratch):
+        if without_root_bus:
+            scratch.set_root_property("AT_SPI_BUS", None)
+        return {**setup(scratch), "XDG_CURRENT_DESKTOP": "GNOME", "QT_QPA_PLATFORMTHEME": None}
+    return gnome
+
+
 def left_out(bus, how):
     without = "it and without accessibility" if bus == "session" else "accessibility"
     return (rf"QZV417: the {bus} bus \(unix:path=.*/bus-\d+\) {how}; starting without "
@@ -319,6 +330,11 @@ ROWS = [
         accessibility_bus("hello-only", named_by="session"), 0,
         left_out("accessibility", r"did not answer GetRegisteredEvents in 1\.5 s"),
         stalls=True, bound=2.0),
+    # Qt's GTK theme starts GTK, whose own bridge connects while Qt loads.
+    Row("accessibility bus silent, GTK theme", on_gnome(accessibility_bus("silent")), 0,
+        left_out("accessibility", "does not answer"), stalls=True),
+    Row("session bus silent, GTK theme, no AT_SPI_BUS", on_gnome(session_bus("silent"), True),
+        0, left_out("session", "does not answer"), stalls=True),
     # Every call the checks make is answered; Embed, which registers the
     # program and so cannot be made ahead, is not: Qt waits for it.
     Row("accessibility bus answers all but Embed", accessibility_bus("all-but-Embed"), 0, None,

@@ -35,6 +35,14 @@ std::string BusCheckFailure(const TBusSetting& Setting);
 // the buses, after printing the line when not.
 std::future<bool> StartBusCheck(TBusSetting Setting);
 
-// Changes the environment so that Qt connects to no session bus; no other
-// thread may read the environment meanwhile.
+// Whether Qt is to load its GTK platform theme (asked for by
+// QT_QPA_PLATFORMTHEME, or chosen for the desktop XDG_CURRENT_DESKTOP
+// names, as Qt's generic Unix theme chooses): GTK then starts its own
+// accessibility bridge while QApplication is made, which connects to the
+// accessibility bus through libdbus, so the checks must end before.
+bool QtStartsGtk();
+
+// Changes the environment so that Qt connects to no session bus, and GTK's
+// accessibility bridge to no accessibility bus; no other thread may read the
+// environment meanwhile.
 void LeaveOutSessionBus();

@@ -113,16 +113,21 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[0] = FState.ProgramName.data();
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
+  const auto SettleBuses = [&Buses, &Fonts] {
+    if (!Buses.valid()) return;
+    SetStartupStep("the bus check");
+    if (!Buses.get()) {
+      // The environment changes: no other thread may read it meanwhile.
+      if (Fonts.joinable()) Fonts.join();
+      LeaveOutSessionBus();
+    }
+  };
+  if (QtStartsGtk()) SettleBuses();
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
-  // Qt first asks the session bus when the first widget is made, for its
-  // accessibility bridge (QAccessible::isActive), not while it loads.
-  SetStartupStep("the bus check");
-  if (!Buses.get()) {
-    // The environment changes: no other thread may read it meanwhile.
-    if (Fonts.joinable()) Fonts.join();
-    LeaveOutSessionBus();
-  }
+  // Otherwise Qt first asks the session bus when the first widget is made,
+  // for its accessibility bridge (QAccessible::isActive), not while it loads.
+  SettleBuses();
   ApplyProgramIdentity();
   Signals->WatchFromEventLoop();
   FState.Signals = std::move(Signals);
