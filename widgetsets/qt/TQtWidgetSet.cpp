@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -104,7 +105,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // A build that measures what the checks cost.
   std::future<bool> Buses = std::async(std::launch::deferred, [] { return true; });
 #else
+  const auto BusesStarted = std::chrono::steady_clock::now();
   std::future<bool> Buses = StartBusCheck(BusSettingFromEnvironment(Display.AccessibilityBus()));
+  TraceBusCheck("start", BusesStarted);
 #endif
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
@@ -116,7 +119,10 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   const auto SettleBuses = [&Buses, &Fonts] {
     if (!Buses.valid()) return;
     SetStartupStep("the bus check");
-    if (!Buses.get()) {
+    const auto Waited = std::chrono::steady_clock::now();
+    const bool Passed = Buses.get();
+    TraceBusCheck("wait", Waited);
+    if (!Passed) {
       // The environment changes: no other thread may read it meanwhile.
       if (Fonts.joinable()) Fonts.join();
       LeaveOutSessionBus();
