@@ -59,6 +59,9 @@ class Scratch:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="hostile-")
         self._cleanups = []
+        # Where the runner looks for the window: its own display, not the
+        # row's, which may stall.
+        self.screen = dict(os.environ)
 
     def cleanup(self, function):
         self._cleanups.append(function)
@@ -112,6 +115,7 @@ class Scratch:
         with os.fdopen(read_end) as displayfd:
             number = displayfd.readline().strip()
         self.cleanup(lambda: (self._xvfb.kill(), self._xvfb.wait()))
+        self.screen["DISPLAY"] = f":{number}"
         return f":{number}"
 
     def kill_x_server(self):
@@ -306,7 +310,7 @@ def one_run(row):
         while time.monotonic() - began < BOUND:
             if process.poll() is not None:
                 break
-            window = window_of(process.pid, env)
+            window = window_of(process.pid, scratch.screen)
             if window:
                 break
             time.sleep(0.05)
@@ -321,7 +325,8 @@ def one_run(row):
             if row.status != 0:
                 faults.append(f"a window at {took:.2f} s; expected exit {row.status}")
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key",
-                            "--clearmodifiers", "alt+q"], timeout=10, check=False, env=env)
+                            "--clearmodifiers", "alt+q"], timeout=10, check=False,
+                           env=scratch.screen)
             try:
                 process.wait(timeout=1)
             except subprocess.TimeoutExpired:

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -62,8 +62,8 @@ void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
 // An entry of the executable's .preinit_array, which the dynamic loader runs
 // ahead of every initialiser, shared libraries' included
 // (https://maskray.me/blog/2021-11-07-init-ctors-init-array).
-[[gnu::section(".preinit_array"), gnu::used]] static void (*const PreInit)(int, char**, char**) =
-    GuardFromTheStart;
+[[gnu::section(".preinit_array"),
+  gnu::used]] static void (*const PreInit)(int, char**, char**) = GuardFromTheStart;
 
 void SetStartupStep(const char* Value) noexcept { Step.store(Value); }
 
