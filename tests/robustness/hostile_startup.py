@@ -10,8 +10,8 @@ A row is Row(name, setup, status, line, ...):
           folder (scratch.dir), cleanup(fn), and the fake servers below.
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
-  line    a regular expression that the one line on stderr (a known row's
-          first) must match in full (re.fullmatch); None when the row does not look at stderr
+  line    a regular expression that the one line on stderr (a known or a
+          `then` row's first) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
@@ -347,8 +347,9 @@ def one_run(row):
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
-            # A library that aborts says more than one line: its first counts.
-            if row.known:
+            # A library that aborts, or Qt and Xlib after a broken display,
+            # say more than one line: the first counts.
+            if row.known or row.then:
                 lines = lines[:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
