@@ -10,8 +10,8 @@ A row is Row(name, setup, status, line, ...):
           folder (scratch.dir), cleanup(fn), and the fake servers below.
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
-  line    a regular expression that the one line on stderr (a known or a
-          `then` row's first) must match in full (re.fullmatch); None when the row does not look at stderr
+  line    a regular expression that the one line on stderr (a known row's
+          first, a `then` row's any) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
@@ -104,12 +104,28 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self):
+    def x_server(self, cookie=None, client_cookie=None):
         """A display of the row's own (Xvfb), to be killed under the window by
-        kill_x_server."""
+        kill_x_server. With a cookie the server takes only clients that
+        present it; client_cookie is what XAUTHORITY then gives the program
+        (by default the same)."""
+        options = []
+        if cookie:
+            number = next(n for n in range(700, 800)
+                          if not os.path.exists(f"/tmp/.X{n}-lock")
+                          and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+            server_auth = os.path.join(self.dir, "server.auth")
+            client_auth = os.path.join(self.dir, "client.auth")
+            for path, value in ((server_auth, cookie), (client_auth, client_cookie or cookie)):
+                subprocess.run(["xauth", "-q", "-f", path, "add",
+                                f"{socket.gethostname()}/unix:{number}",
+                                "MIT-MAGIC-COOKIE-1", value], check=True, timeout=10,
+                               stderr=subprocess.DEVNULL)
+            self.x_authority = self.screen["XAUTHORITY"] = client_auth
+            options = [f":{number}", "-auth", server_auth]
         read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                                       "-noreset"], pass_fds=[write_end],
+        self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), "-nolisten",
+                                       "tcp", "-noreset"], pass_fds=[write_end],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
@@ -191,6 +207,16 @@ def x_served_by(serve):
                             "QT_QPA_PLATFORM": None}
 
 
+def own_x(**cookies):
+    """A display of the row's own, nothing of the runner's session on it."""
+    def setup(scratch):
+        display = scratch.x_server(**cookies)
+        return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
+                "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "XDG_RUNTIME_DIR": scratch.dir}
+    return setup
+
+
 def on_screen(screen):
     def setup(_scratch):
         display = re.sub(r"\.\d+$", "", os.environ["DISPLAY"])
@@ -239,16 +265,19 @@ ROWS = [
     Row("stderr a broken pipe, session bus silent",
         lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(silent)}, 0, None,
         stderr="broken", repeat=3),
+    Row("X that asks for a cookie, given it", own_x(cookie="0123456789abcdef0123456789abcdef"),
+        0, None),
+    Row("X that asks for a cookie, given another",
+        own_x(cookie="0123456789abcdef0123456789abcdef",
+              client_cookie="fedcba9876543210fedcba9876543210"), 1,
+        OPEN + rf'tried xcb \(the X display {XDISPLAY} refused the connection: ".*"\)'),
     Row("X server dies under the window",
-        lambda scratch: {"DISPLAY": scratch.x_server(), "WAYLAND_DISPLAY": None,
-                         "QT_QPA_PLATFORM": None, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None,
-                         "XDG_RUNTIME_DIR": scratch.dir},
-        1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
+        own_x(), 1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
     Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
-    Row("ulimit -v 200000", none, 0, None, limits={resource.RLIMIT_AS: 200000 * 1024}, repeat=3),
+    Row("ulimit -v 200000", none, 0, None, limits={resource.RLIMIT_AS: 200000 * 1024}, repeat=10),
     Row("ulimit -v 100000", none, -signal.SIGABRT,
         r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
         limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
@@ -341,16 +370,20 @@ def one_run(row):
         if status < 0 and not killed and not row.known:
             faults.append(f"killed by {signal.Signals(-status).name}")
         elif status != row.status and not faults:
-            faults.append(f"exit {status} at {took:.2f} s; expected {row.status}")
+            faults.append(f"exit {status} at {took:.2f} s; expected {row.status}; stderr "
+                          f"{shortened(err)}")
         cores = [f for f in os.listdir(scratch.dir) if f.startswith("core")]
         if cores and not row.known:
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
-            # A library that aborts, or Qt and Xlib after a broken display,
-            # say more than one line: the first counts.
-            if row.known or row.then:
+            # A library that aborts says more than one line: its first counts.
+            # After a broken display Qt, and Xlib's handler, may say more
+            # (what failed first, the I/O error): one of them counts.
+            if row.known:
                 lines = lines[:1]
+            if row.then:
+                lines = [line for line in lines if re.fullmatch(row.line, line)][:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
     finally:
