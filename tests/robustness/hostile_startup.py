@@ -15,6 +15,10 @@ A row is Row(name, setup, status, line, ...):
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
+  signals [(seconds, signal)...]: each sent that long after the program's
+          first instruction (when its handlers show in /proc/PID/status; the
+          dynamic loader runs before), in a run of its own, must end the
+          program within 100 ms with 0.
   repeat  how many times the row runs (limits that failed now and then).
   limits  {resource.RLIMIT_...: limit} set (soft and hard, as the shell's
           ulimit does) in the program only.
@@ -71,11 +75,26 @@ class Scratch:
             function()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def server(self, bind, serve):
-        """A unix socket server bound by bind(sock) whose every connection
+    def tcp_x_display(self, serve):
+        """An X display on 127.0.0.1 served by serve."""
+        for number in range(600, 700):
+            try:
+                self.server(lambda s, n=number: s.bind(("127.0.0.1", 6000 + n)), serve,
+                            family=socket.AF_INET)
+            except OSError:
+                continue
+            return f"127.0.0.1:{number}"
+        raise AssertionError("no free X display port")
+
+    def server(self, bind, serve, family=socket.AF_UNIX):
+        """A socket server bound by bind(sock) whose every connection
         is given to serve(conn) on a thread of its own."""
-        listener = socket.socket(socket.AF_UNIX)
-        bind(listener)
+        listener = socket.socket(family)
+        try:
+            bind(listener)
+        except OSError:
+            listener.close()
+            raise
         listener.listen(16)
         stop = threading.Event()
 
@@ -194,6 +213,7 @@ class Row:
     repeat: int = 1
     limits: dict = field(default_factory=dict)
     stderr: str = "pipe"
+    signals: list = field(default_factory=list)
     then: Optional[Callable[[Scratch], None]] = None
     known: Optional[str] = None
 
@@ -214,6 +234,13 @@ def own_x(**cookies):
         return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
                 "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "XDG_RUNTIME_DIR": scratch.dir}
+    return setup
+
+
+def tcp_x_served_by(serve):
+    def setup(scratch):
+        return {"DISPLAY": scratch.tcp_x_display(serve), "WAYLAND_DISPLAY": None,
+                "QT_QPA_PLATFORM": None}
     return setup
 
 
@@ -257,6 +284,12 @@ ROWS = [
     Row("Wayland closes at once, alone", wayland_served_by(closing, QT_QPA_PLATFORM="wayland"),
         1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" closed the '
         r"connection\)"),
+    Row("X over TCP accepts and never answers: xcb_connect, then the watchdog",
+        tcp_x_served_by(silent), 1,
+        r"QZV417: start-up took more than 5 s, in the display check; ending it", stalls=True),
+    Row("signals at every moment of a healthy start", none, 0, None,
+        signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
+                 for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),
     Row("empty platform list", lambda _s: {"QT_QPA_PLATFORM": ";;;"}, 1,
         OPEN + r'the platform list QT_QPA_PLATFORM=";;;" is empty'),
     Row("20,000-character DISPLAY", lambda _s: {"DISPLAY": ":" + "9" * 20000}, 1,
@@ -360,8 +393,13 @@ def one_run(row):
                 process.wait(timeout=1)
             except subprocess.TimeoutExpired:
                 faults.append("Alt+Q did not end it within 1 s")
-        elif process.poll() is None:
-            faults.append(f"neither a window nor an exit within {BOUND} s")
+        else:
+            # The runner's own latency: its polls, and the process's start
+            # before the program's first instruction.
+            try:
+                process.wait(timeout=0.25)
+            except subprocess.TimeoutExpired:
+                faults.append(f"neither a window nor an exit within {BOUND} s")
         killed = process.poll() is None
         if killed:
             process.kill()
@@ -394,28 +432,48 @@ def one_run(row):
     return faults
 
 
-def sigterm_run(row):
-    """SIGTERM 0.5 s into a stalling row: the faults found."""
+def first_instruction(process):
+    """When the program's own code had run its first instruction: SIGTERM
+    is caught from then on."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+                caught = re.search(r"^SigCgt:\s*([0-9a-f]+)$", status.read(), re.M)
+            if os.readlink(f"/proc/{process.pid}/exe") == PROGRAM and caught and \
+                    int(caught[1], 16) & (1 << (signal.SIGTERM - 1)):
+                return time.monotonic()
+        except OSError:
+            pass
+        time.sleep(0.0002)
+    raise AssertionError("the program never caught SIGTERM")
+
+
+def signal_run(row, seconds, number):
+    """number sent seconds into the row: the faults found."""
     scratch = Scratch()
     process = None
     try:
         env = environment(row.setup(scratch))
         process = start(row, env, scratch)
-        time.sleep(0.5)
+        began = time.monotonic()
+        if row.signals:
+            began = first_instruction(process)
+        time.sleep(max(0.0, began + seconds - time.monotonic()))
         if process.poll() is not None:
             return [f"ended with {process.returncode} before the signal"]
         sent = time.monotonic()
-        process.send_signal(signal.SIGTERM)
+        process.send_signal(number)
         try:
             process.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            return ["SIGTERM did not end it within 5 s"]
+            return ["it did not end within 5 s"]
         took = time.monotonic() - sent
         faults = []
         if process.returncode != 0:
-            faults.append(f"SIGTERM gave status {process.returncode}")
+            faults.append(f"status {process.returncode}")
         if took > 0.1:
-            faults.append(f"SIGTERM took {took * 1000:.0f} ms")
+            faults.append(f"it took {took * 1000:.0f} ms to end")
         return faults
     finally:
         if process is not None:
@@ -441,8 +499,10 @@ def main():
         faults = []
         for run in range(row.repeat):
             faults += [f"run {run + 1}: {fault}" for fault in one_run(row)]
-        if row.stalls:
-            faults += [f"SIGTERM: {fault}" for fault in sigterm_run(row)]
+        sent = [(0.5, signal.SIGTERM)] if row.stalls else []
+        for seconds, number in sent + row.signals:
+            faults += [f"{number.name} at {seconds} s: {fault}"
+                       for fault in signal_run(row, seconds, number)]
         note = f" (known: {row.known})" if row.known else ""
         print(f"{'FAIL' if faults else 'ok  '} {row.name}{note}", flush=True)
         for fault in faults:
