@@ -172,7 +172,7 @@ TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& 
   Append<uint32_t>(Request, Read<uint32_t>(Reply, 8));
   Append<uint32_t>(Request, XCB_ATOM_STRING);
   Append<uint32_t>(Request, 0);
-  Append<uint32_t>(Request, 1024);
+  Append<uint32_t>(Request, 4096);
   Result = Socket.Send(Request);
   if (Result == TResult::Done) Result = ReceiveReply(Socket, Reply);
   if (Result == TResult::Done && !Reply.empty() && Read<uint8_t>(Reply, 1) == 8) {
@@ -264,7 +264,7 @@ std::string TQtXConnection::OpenRemote(const std::string& Display, long long Scr
   if (!Atom || Atom->atom == XCB_ATOM_NONE) return {};
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Property(
       xcb_get_property_reply(
-          FXcb, xcb_get_property(FXcb, 0, Screens.data->root, Atom->atom, XCB_ATOM_STRING, 0, 1024),
+          FXcb, xcb_get_property(FXcb, 0, Screens.data->root, Atom->atom, XCB_ATOM_STRING, 0, 4096),
           nullptr),
       &std::free);
   if (Property && Property->format == 8) {
