@@ -310,7 +310,14 @@ ROWS = [
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
     Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
-    Row("ulimit -v 200000", none, 0, None, limits={resource.RLIMIT_AS: 200000 * 1024}, repeat=10),
+    # Between about 100 and 210 MB the outcome depends on where the address
+    # space layout puts things: these two limits gave the same one in 10 of
+    # 10 runs each.
+    Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
+    Row("ulimit -v 120000", none, -signal.SIGSEGV, None,
+        limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=3,
+        known="fontconfig crashes in FcRuleDestroy when malloc fails while it parses its "
+              "configuration"),
     Row("ulimit -v 100000", none, -signal.SIGABRT,
         r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
         limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
@@ -446,7 +453,7 @@ def first_instruction(process):
         except OSError:
             pass
         time.sleep(0.0002)
-    raise AssertionError("the program never caught SIGTERM")
+    return None
 
 
 def signal_run(row, seconds, number):
@@ -459,6 +466,8 @@ def signal_run(row, seconds, number):
         began = time.monotonic()
         if row.signals:
             began = first_instruction(process)
+            if began is None:
+                return ["the program never caught SIGTERM"]
         time.sleep(max(0.0, began + seconds - time.monotonic()))
         if process.poll() is not None:
             return [f"ended with {process.returncode} before the signal"]
