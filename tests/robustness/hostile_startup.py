@@ -505,6 +505,10 @@ def main():
     for row in ROWS:
         if wanted and row.name not in wanted:
             continue
+        if resource.RLIMIT_AS in row.limits and "ASAN_OPTIONS" in os.environ:
+            print(f"skip {row.name}: AddressSanitizer reserves its shadow memory beyond it",
+                  flush=True)
+            continue
         faults = []
         for run in range(row.repeat):
             faults += [f"run {run + 1}: {fault}" for fault in one_run(row)]
