@@ -11,10 +11,14 @@ A row is Row(name, setup, status, line, ...):
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
   line    a regular expression that the one line on stderr (a known row's
-          first) must match in full (re.fullmatch); None when the row does not look at stderr
+          first, a `then` row's any) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
+  signals [(seconds, signal)...]: each sent that long after the program's
+          first instruction (when its handlers show in /proc/PID/status; the
+          dynamic loader runs before), in a run of its own, must end the
+          program within 100 ms with 0.
   repeat  how many times the row runs (limits that failed now and then).
   limits  {resource.RLIMIT_...: limit} set (soft and hard, as the shell's
           ulimit does) in the program only.
@@ -65,6 +69,9 @@ class Scratch:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="hostile-")
         self._cleanups = []
+        # Where the runner looks for the window: its own display, not the
+        # row's, which may stall.
+        self.screen = dict(os.environ)
 
     def cleanup(self, function):
         self._cleanups.append(function)
@@ -74,11 +81,26 @@ class Scratch:
             function()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def server(self, bind, serve):
-        """A unix socket server bound by bind(sock) whose every connection
+    def tcp_x_display(self, serve):
+        """An X display on 127.0.0.1 served by serve."""
+        for number in range(600, 700):
+            try:
+                self.server(lambda s, n=number: s.bind(("127.0.0.1", 6000 + n)), serve,
+                            family=socket.AF_INET)
+            except OSError:
+                continue
+            return f"127.0.0.1:{number}"
+        raise AssertionError("no free X display port")
+
+    def server(self, bind, serve, family=socket.AF_UNIX):
+        """A socket server bound by bind(sock) whose every connection
         is given to serve(conn) on a thread of its own."""
-        listener = socket.socket(socket.AF_UNIX)
-        bind(listener)
+        listener = socket.socket(family)
+        try:
+            bind(listener)
+        except OSError:
+            listener.close()
+            raise
         listener.listen(16)
         stop = threading.Event()
 
@@ -107,17 +129,34 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self):
+    def x_server(self, cookie=None, client_cookie=None):
         """A display of the row's own (Xvfb), to be killed under the window by
-        kill_x_server."""
+        kill_x_server. With a cookie the server takes only clients that
+        present it; client_cookie is what XAUTHORITY then gives the program
+        (by default the same)."""
+        options = []
+        if cookie:
+            number = next(n for n in range(700, 800)
+                          if not os.path.exists(f"/tmp/.X{n}-lock")
+                          and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+            server_auth = os.path.join(self.dir, "server.auth")
+            client_auth = os.path.join(self.dir, "client.auth")
+            for path, value in ((server_auth, cookie), (client_auth, client_cookie or cookie)):
+                subprocess.run(["xauth", "-q", "-f", path, "add",
+                                f"{socket.gethostname()}/unix:{number}",
+                                "MIT-MAGIC-COOKIE-1", value], check=True, timeout=10,
+                               stderr=subprocess.DEVNULL)
+            self.x_authority = self.screen["XAUTHORITY"] = client_auth
+            options = [f":{number}", "-auth", server_auth]
         read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                                       "-noreset"], pass_fds=[write_end],
+        self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), "-nolisten",
+                                       "tcp", "-noreset"], pass_fds=[write_end],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
             number = displayfd.readline().strip()
         self.cleanup(lambda: (self._xvfb.kill(), self._xvfb.wait()))
+        self.screen["DISPLAY"] = f":{number}"
         return f":{number}"
 
     def kill_x_server(self):
@@ -193,6 +232,7 @@ class Row:
     repeat: int = 1
     limits: dict = field(default_factory=dict)
     stderr: str = "pipe"
+    signals: list = field(default_factory=list)
     then: Optional[Callable[[Scratch], None]] = None
     known: Optional[str] = None
     bound: float = BOUND
@@ -206,6 +246,23 @@ def none(_scratch):
 def x_served_by(serve):
     return lambda scratch: {"DISPLAY": scratch.x_display(serve), "WAYLAND_DISPLAY": None,
                             "QT_QPA_PLATFORM": None}
+
+
+def own_x(**cookies):
+    """A display of the row's own, nothing of the runner's session on it."""
+    def setup(scratch):
+        display = scratch.x_server(**cookies)
+        return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
+                "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "XDG_RUNTIME_DIR": scratch.dir}
+    return setup
+
+
+def tcp_x_served_by(serve):
+    def setup(scratch):
+        return {"DISPLAY": scratch.tcp_x_display(serve), "WAYLAND_DISPLAY": None,
+                "QT_QPA_PLATFORM": None}
+    return setup
 
 
 def on_screen(screen):
@@ -291,6 +348,12 @@ ROWS = [
     Row("Wayland closes at once, alone", wayland_served_by(closing, QT_QPA_PLATFORM="wayland"),
         1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" closed the '
         r"connection\)"),
+    Row("X over TCP accepts and never answers: xcb_connect, then the watchdog",
+        tcp_x_served_by(silent), 1,
+        r"QZV417: start-up took more than 5 s, in the display check; ending it", stalls=True),
+    Row("signals at every moment of a healthy start", none, 0, None,
+        signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
+                 for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),
     Row("empty platform list", lambda _s: {"QT_QPA_PLATFORM": ";;;"}, 1,
         OPEN + r'the platform list QT_QPA_PLATFORM=";;;" is empty'),
     Row("20,000-character DISPLAY", lambda _s: {"DISPLAY": ":" + "9" * 20000}, 1,
@@ -299,11 +362,14 @@ ROWS = [
     Row("stderr a broken pipe, session bus silent",
         lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(silent)}, 0, None,
         stderr="broken", repeat=3),
+    Row("X that asks for a cookie, given it", own_x(cookie="0123456789abcdef0123456789abcdef"),
+        0, None),
+    Row("X that asks for a cookie, given another",
+        own_x(cookie="0123456789abcdef0123456789abcdef",
+              client_cookie="fedcba9876543210fedcba9876543210"), 1,
+        OPEN + rf'tried xcb \(the X display {XDISPLAY} refused the connection: ".*"\)'),
     Row("X server dies under the window",
-        lambda scratch: {"DISPLAY": scratch.x_server(), "WAYLAND_DISPLAY": None,
-                         "QT_QPA_PLATFORM": None, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None,
-                         "XDG_RUNTIME_DIR": scratch.dir},
-        1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
+        own_x(), 1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
     *(Row(f"{bus} bus {mode}", setup(mode), 0, left_out(bus, how), stalls=stalls)
       for bus, setup in (("session", session_bus), ("accessibility", accessibility_bus))
       for mode, how, stalls in (
@@ -344,7 +410,14 @@ ROWS = [
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
     Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
-    Row("ulimit -v 200000", none, 0, None, limits={resource.RLIMIT_AS: 200000 * 1024}, repeat=3),
+    # Between about 100 and 210 MB the outcome depends on where the address
+    # space layout puts things: these two limits gave the same one in 10 of
+    # 10 runs each.
+    Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
+    Row("ulimit -v 120000", none, -signal.SIGSEGV, None,
+        limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=3,
+        known="fontconfig crashes in FcRuleDestroy when malloc fails while it parses its "
+              "configuration"),
     Row("ulimit -v 100000", none, -signal.SIGABRT,
         r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
         limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
@@ -406,7 +479,7 @@ def one_run(row):
         while time.monotonic() - began < row.bound:
             if process.poll() is not None:
                 break
-            window = window_of(process.pid, env)
+            window = window_of(process.pid, scratch.screen)
             if window:
                 break
             time.sleep(0.05)
@@ -423,13 +496,19 @@ def one_run(row):
             if row.status != 0:
                 faults.append(f"a window at {took:.2f} s; expected exit {row.status}")
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key",
-                            "--clearmodifiers", "alt+q"], timeout=10, check=False, env=env)
+                            "--clearmodifiers", "alt+q"], timeout=10, check=False,
+                           env=scratch.screen)
             try:
                 process.wait(timeout=1)
             except subprocess.TimeoutExpired:
                 faults.append("Alt+Q did not end it within 1 s")
-        elif process.poll() is None:
-            faults.append(f"neither a window nor an exit within {row.bound} s")
+        else:
+            # The runner's own latency: its polls, and the process's start
+            # before the program's first instruction.
+            try:
+                process.wait(timeout=0.25)
+            except subprocess.TimeoutExpired:
+                faults.append(f"neither a window nor an exit within {row.bound} s")
         killed = process.poll() is None
         if killed:
             process.kill()
@@ -438,15 +517,20 @@ def one_run(row):
         if status < 0 and not killed and not row.known:
             faults.append(f"killed by {signal.Signals(-status).name}")
         elif status != row.status and not faults:
-            faults.append(f"exit {status} at {took:.2f} s; expected {row.status}")
+            faults.append(f"exit {status} at {took:.2f} s; expected {row.status}; stderr "
+                          f"{shortened(err)}")
         cores = [f for f in os.listdir(scratch.dir) if f.startswith("core")]
         if cores and not row.known:
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
             # A library that aborts says more than one line: its first counts.
+            # After a broken display Qt, and Xlib's handler, may say more
+            # (what failed first, the I/O error): one of them counts.
             if row.known:
                 lines = lines[:1]
+            if row.then:
+                lines = [line for line in lines if re.fullmatch(row.line, line)][:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
     finally:
@@ -457,28 +541,50 @@ def one_run(row):
     return faults
 
 
-def sigterm_run(row):
-    """SIGTERM 0.5 s into a stalling row: the faults found."""
+def first_instruction(process):
+    """When the program's own code had run its first instruction: SIGTERM
+    is caught from then on."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+                caught = re.search(r"^SigCgt:\s*([0-9a-f]+)$", status.read(), re.M)
+            if os.readlink(f"/proc/{process.pid}/exe") == PROGRAM and caught and \
+                    int(caught[1], 16) & (1 << (signal.SIGTERM - 1)):
+                return time.monotonic()
+        except OSError:
+            pass
+        time.sleep(0.0002)
+    return None
+
+
+def signal_run(row, seconds, number):
+    """number sent seconds into the row: the faults found."""
     scratch = Scratch()
     process = None
     try:
         env = environment(row.setup(scratch))
         process = start(row, env, scratch)
-        time.sleep(0.5)
+        began = time.monotonic()
+        if row.signals:
+            began = first_instruction(process)
+            if began is None:
+                return ["the program never caught SIGTERM"]
+        time.sleep(max(0.0, began + seconds - time.monotonic()))
         if process.poll() is not None:
             return [f"ended with {process.returncode} before the signal"]
         sent = time.monotonic()
-        process.send_signal(signal.SIGTERM)
+        process.send_signal(number)
         try:
             process.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            return ["SIGTERM did not end it within 5 s"]
+            return ["it did not end within 5 s"]
         took = time.monotonic() - sent
         faults = []
         if process.returncode != 0:
-            faults.append(f"SIGTERM gave status {process.returncode}")
+            faults.append(f"status {process.returncode}")
         if took > 0.1:
-            faults.append(f"SIGTERM took {took * 1000:.0f} ms")
+            faults.append(f"it took {took * 1000:.0f} ms to end")
         return faults
     finally:
         if process is not None:
@@ -501,11 +607,17 @@ def main():
     for row in ROWS:
         if wanted and row.name not in wanted:
             continue
+        if resource.RLIMIT_AS in row.limits and "ASAN_OPTIONS" in os.environ:
+            print(f"skip {row.name}: AddressSanitizer reserves its shadow memory beyond it",
+                  flush=True)
+            continue
         faults = []
         for run in range(row.repeat):
             faults += [f"run {run + 1}: {fault}" for fault in one_run(row)]
-        if row.stalls:
-            faults += [f"SIGTERM: {fault}" for fault in sigterm_run(row)]
+        sent = [(0.5, signal.SIGTERM)] if row.stalls else []
+        for seconds, number in sent + row.signals:
+            faults += [f"{number.name} at {seconds} s: {fault}"
+                       for fault in signal_run(row, seconds, number)]
         note = f" (known: {row.known})" if row.known else ""
         print(f"{'FAIL' if faults else 'ok  '} {row.name}{note}", flush=True)
         for fault in faults:

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,7 +74,8 @@ std::string WaylandProblem(TQtWireSocket::TDeadline Deadline, std::chrono::milli
   }
   sockaddr_un Address{};
   Address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof Address.sun_path) return "the socket path " + Quoted(Path) + " is too long";
+  if (Path.size() >= sizeof Address.sun_path)
+    return "the socket path " + Quoted(Path) + " is too long";
   std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
   TQtWireSocket Socket(Deadline);
   using TResult = TQtWireSocket::TResult;

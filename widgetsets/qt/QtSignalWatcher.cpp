@@ -1,12 +1,11 @@
 #include "QtSignalWatcher.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
 
 namespace {
@@ -36,18 +35,21 @@ void TQtSignalWatcher::WatchFromEventLoop() {
   if (Pipe[0] == -1 || FNotifier != nullptr) return;
   // A signal before the loop's first turn would wait in the pipe for as long
   // as the window takes to appear: start-up's handler ends the program then.
-  QTimer::singleShot(0, this, [this] {
-    struct sigaction Action {};
-    Action.sa_handler = Handler;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESTART;
-    for (size_t I = 0; I < std::size(Watched); ++I) {
-      sigaction(Watched[I], nullptr, &Before[I]);
-      // Ignored when started (nohup, say): it stays so.
-      if (Before[I].sa_handler != SIG_IGN) sigaction(Watched[I], &Action, nullptr);
-    }
-    FCatching = true;
-  });
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        struct sigaction Action {};
+        Action.sa_handler = Handler;
+        sigemptyset(&Action.sa_mask);
+        Action.sa_flags = SA_RESTART;
+        for (size_t I = 0; I < std::size(Watched); ++I) {
+          sigaction(Watched[I], nullptr, &Before[I]);
+          // Ignored when started (nohup, say): it stays so.
+          if (Before[I].sa_handler != SIG_IGN) sigaction(Watched[I], &Action, nullptr);
+        }
+        FCatching = true;
+      },
+      Qt::QueuedConnection);
   FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] {
     char Bytes[16];

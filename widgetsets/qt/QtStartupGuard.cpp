@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -17,17 +18,26 @@ constexpr int WatchdogMilliseconds = 5000;
 constexpr int StartupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<const char*> Step{"the program's own start"};
+// When the executable's first instruction ran, on the monotonic clock.
+timespec Started{};
 std::atomic<bool> Armed{false};
 // Written once to end the watchdog's wait.
 int Disarm[2] = {-1, -1};
 
 void EndAtOnce(int /*Signal*/) { _exit(0); }
 
+long long MillisecondsSinceStart() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return (Now.tv_sec - Started.tv_sec) * 1000LL + (Now.tv_nsec - Started.tv_nsec) / 1'000'000;
+}
+
 void Watch() {
   pollfd Poll{Disarm[0], POLLIN, 0};
   int Ready = 0;
   do {
-    Ready = poll(&Poll, 1, WatchdogMilliseconds);
+    const long long Left = WatchdogMilliseconds - MillisecondsSinceStart();
+    Ready = Left > 0 ? poll(&Poll, 1, static_cast<int>(Left)) : 0;
   } while (Ready < 0 && errno == EINTR);
   if (Ready != 0) {
     close(Disarm[0]);
@@ -46,6 +56,7 @@ void Watch() {
 
 // Runs before any constructor of the executable's (and so before Qt's).
 void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
+  clock_gettime(CLOCK_MONOTONIC, &Started);
   signal(SIGPIPE, SIG_IGN);
   struct sigaction Action {};
   Action.sa_handler = EndAtOnce;
@@ -62,13 +73,15 @@ void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
 // An entry of the executable's .preinit_array, which the dynamic loader runs
 // ahead of every initialiser, shared libraries' included
 // (https://maskray.me/blog/2021-11-07-init-ctors-init-array).
-[[gnu::section(".preinit_array"), gnu::used]] static void (*const PreInit)(int, char**, char**) =
-    GuardFromTheStart;
+[[gnu::section(".preinit_array"),
+  gnu::used]] static void (*const PreInit)(int, char**, char**) = GuardFromTheStart;
 
 void SetStartupStep(const char* Value) noexcept { Step.store(Value); }
 
 void ArmStartupWatchdog() noexcept {
-  if (Armed.exchange(true)) return;
+  // Once, and only for a start-up that begins soon after exec: a test
+  // program that makes its application later is no program's start.
+  if (Armed.exchange(true) || MillisecondsSinceStart() > WatchdogMilliseconds / 2) return;
   if (pipe2(Disarm, O_CLOEXEC) != 0) return;
   try {
     std::thread(Watch).detach();

@@ -89,12 +89,14 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (FState.App) return;
+  // Before any thread or pipe of start-up's own: without the descriptors
+  // nothing after can work.
+  CheckDescriptorHeadroom();
   ArmStartupWatchdog();
   // A signal ends the program at once until the event loop runs, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   SetStartupStep("the display check");
-  CheckDescriptorHeadroom();
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // Read while the buses are asked and Qt starts; joined when AppInit

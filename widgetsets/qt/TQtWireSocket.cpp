@@ -13,8 +13,8 @@ TQtWireSocket::~TQtWireSocket() {
 
 bool TQtWireSocket::Wait(short Events) {
   for (;;) {
-    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(
-        FDeadline - std::chrono::steady_clock::now());
+    const auto Left =
+        std::chrono::ceil<std::chrono::milliseconds>(FDeadline - std::chrono::steady_clock::now());
     if (Left.count() <= 0) return false;
     pollfd Poll{FFd, Events, 0};
     const int Ready = poll(&Poll, 1, static_cast<int>(Left.count()));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -70,7 +71,8 @@ std::optional<TDisplayName> Parse(std::string_view Display) {
 template <class T>
 T Read(const std::string& Bytes, size_t Offset) {
   T Value{};
-  if (Offset + sizeof Value <= Bytes.size()) std::memcpy(&Value, Bytes.data() + Offset, sizeof Value);
+  if (Offset + sizeof Value <= Bytes.size())
+    std::memcpy(&Value, Bytes.data() + Offset, sizeof Value);
   return Value;
 }
 
@@ -116,13 +118,13 @@ std::string SetupRequest(unsigned Number) {
 // The root window of screen Screen in a successful set-up reply (the 8-byte
 // header, then the rest); 0 when the server has no such screen.
 uint32_t RootOf(const std::string& Reply, long long Screen) {
-  const uint16_t VendorLength = Read<uint16_t>(Reply, 24);
-  const uint8_t Screens = Read<uint8_t>(Reply, 28);
-  const uint8_t Formats = Read<uint8_t>(Reply, 29);
+  const auto VendorLength = Read<uint16_t>(Reply, 24);
+  const auto Screens = Read<uint8_t>(Reply, 28);
+  const auto Formats = Read<uint8_t>(Reply, 29);
   if (Screen < 0 || Screen >= Screens) return 0;
   size_t Offset = 40 + (VendorLength + 3U) / 4 * 4 + 8U * Formats;
   for (long long I = 0; I < Screen; ++I) {
-    const uint8_t Depths = Read<uint8_t>(Reply, Offset + 39);
+    const auto Depths = Read<uint8_t>(Reply, Offset + 39);
     Offset += 40;
     for (unsigned D = 0; D < Depths; ++D) Offset += 8 + 24U * Read<uint16_t>(Reply, Offset + 2);
   }
@@ -134,7 +136,8 @@ uint32_t RootOf(const std::string& Reply, long long Screen) {
 TResult ReceiveReply(TQtWireSocket& Socket, std::string& Reply) {
   for (;;) {
     Reply.clear();
-    if (const TResult Result = Socket.ReceiveInto(Reply, 32); Result != TResult::Done) return Result;
+    if (const TResult Result = Socket.ReceiveInto(Reply, 32); Result != TResult::Done)
+      return Result;
     if (Reply[0] == 0) {
       Reply.clear();
       return TResult::Done;
@@ -169,7 +172,7 @@ TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& 
   Append<uint32_t>(Request, Read<uint32_t>(Reply, 8));
   Append<uint32_t>(Request, XCB_ATOM_STRING);
   Append<uint32_t>(Request, 0);
-  Append<uint32_t>(Request, 1024);
+  Append<uint32_t>(Request, 4096);
   Result = Socket.Send(Request);
   if (Result == TResult::Done) Result = ReceiveReply(Socket, Reply);
   if (Result == TResult::Done && !Reply.empty() && Read<uint8_t>(Reply, 1) == 8) {
@@ -193,8 +196,8 @@ std::string TQtXConnection::Open(const std::string& Display, TQtWireSocket::TDea
   return OpenRemote(Display, Name->Screen);
 }
 
-std::string TQtXConnection::OpenLocal(const std::string& Display, unsigned Number,
-                                      long long Screen, TQtWireSocket::TDeadline Deadline,
+std::string TQtXConnection::OpenLocal(const std::string& Display, unsigned Number, long long Screen,
+                                      TQtWireSocket::TDeadline Deadline,
                                       std::chrono::milliseconds Budget) {
   const std::string Named = "the X display " + Quoted(Display);
   // libxcb tries the abstract socket first, then the file.
@@ -221,7 +224,8 @@ std::string TQtXConnection::OpenLocal(const std::string& Display, unsigned Numbe
   std::string Reply;
   if (Result == TResult::Done) Result = FSocket->Send(SetupRequest(Number));
   if (Result == TResult::Done) Result = FSocket->ReceiveInto(Reply, 8);
-  if (Result == TResult::Done) Result = FSocket->ReceiveInto(Reply, 4 * size_t{Read<uint16_t>(Reply, 6)});
+  if (Result == TResult::Done)
+    Result = FSocket->ReceiveInto(Reply, 4 * size_t{Read<uint16_t>(Reply, 6)});
   if (Result == TResult::Done && Reply[0] != 1) {
     // Failed (0) or Authenticate (2): the reason follows the header.
     const size_t Length = Reply[0] == 0 ? Read<uint8_t>(Reply, 1) : Reply.size() - 8;
@@ -259,10 +263,9 @@ std::string TQtXConnection::OpenRemote(const std::string& Display, long long Scr
       &std::free);
   if (!Atom || Atom->atom == XCB_ATOM_NONE) return {};
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Property(
-      xcb_get_property_reply(FXcb,
-                             xcb_get_property(FXcb, 0, Screens.data->root, Atom->atom,
-                                              XCB_ATOM_STRING, 0, 1024),
-                             nullptr),
+      xcb_get_property_reply(
+          FXcb, xcb_get_property(FXcb, 0, Screens.data->root, Atom->atom, XCB_ATOM_STRING, 0, 4096),
+          nullptr),
       &std::free);
   if (Property && Property->format == 8) {
     FAccessibilityBus =
