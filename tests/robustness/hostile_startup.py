@@ -402,10 +402,12 @@ ROWS = [
     Row("session bus silent, GTK theme, no AT_SPI_BUS", on_gnome(session_bus("silent"), True),
         0, left_out("session", "does not answer"), stalls=True),
     # Every call the checks make is answered; Embed, which registers the
-    # program and so cannot be made ahead, is not: Qt waits for it.
-    Row("accessibility bus answers all but Embed", accessibility_bus("all-but-Embed"), 0, None,
-        stalls=True, bound=30.0, at_least=20.0,
-        known="Qt waits 25 s for the registry's Embed before the first frame"),
+    # program and so cannot be made ahead, is not: Qt waits for it, frozen.
+    Row("accessibility bus answers all but Embed",
+        accessibility_bus("all-but-Embed", named_by="session"), 1,
+        r"QZV417: start-up took more than 5 s, in .*; ending it", then=lambda _scratch: None,
+        known="the window shows and Qt waits 25 s for the registry's Embed as it makes its "
+        "widgets: the start-up watchdog ends it"),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
     Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
