@@ -16,10 +16,12 @@ bench_build_tree() {
   cmake --build "$dir" >"$dir.build.log" 2>&1 || { tail -30 "$dir.build.log" >&2; exit 1; }
 }
 
-# bench_build_program PRESET DIR: configures the repo like its preset, but
-# Release, and builds only the program. Prints why when it cannot.
+# bench_build_program PRESET DIR [CMAKE ARGS...]: configures the repo like
+# its preset, but Release, and builds only the program. Prints why when it
+# cannot.
 bench_build_program() {
   local preset=$1 dir=$2
+  shift 2
   # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
   # 105651); the tests' builds keep -Werror for it, this one only measures.
   local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict)
@@ -32,6 +34,7 @@ bench_build_program() {
   else
     args+=(-DCMAKE_PROJECT_QZV417_INCLUDE="$PWD/bench/inproc/inproc.cmake")
   fi
+  args+=("$@")
   mkdir -p "$(dirname "$dir")"
   bench_configure "$dir" . "${args[@]}" || { echo "skipped: the $preset configure failed" >&2; return 1; }
   cmake --build "$dir" --target QZV417 >"$dir.build.log" 2>&1 ||

@@ -1,117 +1,198 @@
 #include "QtBusCheck.h"
 
-#include <dbus/dbus.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <iterator>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
-#include "QtBusHandshake.h"
+#include "MessageText.h"
+#include "QtBusAddress.h"
+#include "TQtBusClient.h"
 
 namespace {
 
-// How long a bus has to answer, for each request made of it.
-constexpr int AnswerMilliseconds = 1500;
+using TClock = std::chrono::steady_clock;
 
 // Qt keeps a connection with this address from being made: libdbus refuses
 // an address of a kind it does not know, at once (an unset address would
 // make it start a bus of its own instead).
 constexpr const char* NoBus = "disabled:";
 
-struct TConnectionDeleter {
-  void operator()(DBusConnection* Connection) const {
-    dbus_connection_close(Connection);
-    dbus_connection_unref(Connection);
+std::string Environment(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value != nullptr ? Value : "";
+}
+
+TBusCall BusDaemonCall(const char* Member, std::vector<std::string> Arguments = {}) {
+  return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", Member,
+          std::move(Arguments)};
+}
+
+// The accessibility service is not started for this: Qt looks for it
+// running (NameHasOwner) before it asks it anything.
+TBusCall AccessibilityServiceCall(const char* Interface, const char* Member,
+                                  std::vector<std::string> Arguments = {}) {
+  return {"org.a11y.Bus", "/org/a11y/bus", Interface, Member, std::move(Arguments), false};
+}
+
+// What Qt's accessibility bridge asks the session bus before the first
+// frame, and waits for: whether the accessibility service runs, whether a
+// screen reader is on (unless accessibility is always on), where the
+// accessibility bus is. The last call's answer is that bus's address.
+std::vector<TBusCall> SessionCalls(bool AlwaysOn) {
+  std::vector<TBusCall> Calls = {BusDaemonCall("Hello"),
+                                 BusDaemonCall("NameHasOwner", {"org.a11y.Bus"})};
+  if (!AlwaysOn) {
+    for (const char* Property : {"ScreenReaderEnabled", "IsEnabled"}) {
+      Calls.push_back(AccessibilityServiceCall("org.freedesktop.DBus.Properties", "Get",
+                                               {"org.a11y.Status", Property}));
+    }
   }
-};
-using TConnection = std::unique_ptr<DBusConnection, TConnectionDeleter>;
-
-struct TMessageDeleter {
-  void operator()(DBusMessage* Message) const { dbus_message_unref(Message); }
-};
-using TMessage = std::unique_ptr<DBusMessage, TMessageDeleter>;
-
-// Sends Message and waits for the reply; Reply is empty unless one came.
-TBusAnswer Ask(DBusConnection* Connection, DBusMessage* Message, TMessage* Reply = nullptr) {
-  DBusError Error;
-  dbus_error_init(&Error);
-  TMessage Got(dbus_connection_send_with_reply_and_block(Connection, Message, AnswerMilliseconds,
-                                                         &Error));
-  const bool Silent = dbus_error_has_name(&Error, DBUS_ERROR_NO_REPLY) ||
-                      dbus_error_has_name(&Error, DBUS_ERROR_TIMEOUT);
-  dbus_error_free(&Error);
-  if (Reply != nullptr) *Reply = std::move(Got);
-  return Silent ? TBusAnswer::Silent : TBusAnswer::Answered;
+  Calls.push_back(BusDaemonCall("GetNameOwner", {"org.a11y.Bus"}));
+  Calls.push_back(AccessibilityServiceCall("org.a11y.Bus", "GetAddress"));
+  return Calls;
 }
 
-// Connects to the bus at Address and says hello, as every client does
-// first; the connection is kept in Connection when it answered.
-TBusAnswer Hello(const std::string& Address, TConnection& Connection) {
-  if (const TBusAnswer Answer = BusHandshake(Address, AnswerMilliseconds); Answer != TBusAnswer::Answered) return Answer;
-  DBusError Error;
-  dbus_error_init(&Error);
-  TConnection Opened(dbus_connection_open_private(Address.c_str(), &Error));
-  dbus_error_free(&Error);
-  if (!Opened) return TBusAnswer::Absent;
-  dbus_connection_set_exit_on_disconnect(Opened.get(), FALSE);
-  const TMessage Message(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                      DBUS_INTERFACE_DBUS, "Hello"));
-  const TBusAnswer Answer = Ask(Opened.get(), Message.get());
-  if (Answer == TBusAnswer::Answered) Connection = std::move(Opened);
-  return Answer;
+// What the bridge asks the accessibility bus before the first frame and
+// waits for: the events that screen readers listen to, and who the
+// registry is. The registry is started for this, as it is for Qt. Not
+// asked: Embed, which registers the application with the registry.
+std::vector<TBusCall> AccessibilityCalls() {
+  return {BusDaemonCall("Hello"),
+          {"org.a11y.atspi.Registry",
+           "/org/a11y/atspi/registry",
+           "org.a11y.atspi.Registry",
+           "GetRegisteredEvents",
+           {}},
+          BusDaemonCall("GetNameOwner", {"org.a11y.atspi.Registry"})};
 }
 
-// The accessibility bus's address as the session bus's org.a11y.Bus gives
-// it; empty when no such service is running (it is not started for this).
-std::string AccessibilityBusOnSession(DBusConnection* Session, TBusAnswer& Answer) {
-  const TMessage Message(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.a11y.Bus", "GetAddress"));
-  dbus_message_set_auto_start(Message.get(), FALSE);
-  TMessage Reply;
-  Answer = Ask(Session, Message.get(), &Reply);
-  const char* Address = nullptr;
-  if (!Reply || dbus_message_get_type(Reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
-      !dbus_message_get_args(Reply.get(), nullptr, DBUS_TYPE_STRING, &Address, DBUS_TYPE_INVALID)) {
-    return {};
+// How the bus failed, for the line; empty when it did not.
+std::string HowItFailed(const TBusResult& Result, int BudgetMilliseconds) {
+  char Seconds[32];
+  std::snprintf(Seconds, sizeof Seconds, "%.1f s", BudgetMilliseconds / 1000.0);
+  switch (Result.Outcome) {
+    case TBusOutcome::Answered:
+    case TBusOutcome::Absent:
+      return {};
+    case TBusOutcome::Silent:
+      return "does not answer";
+    case TBusOutcome::Slow:
+      return std::string("did not finish authenticating in ") + Seconds;
+    case TBusOutcome::Refused:
+      return "refused to authenticate";
+    case TBusOutcome::Closed:
+      return "closed the connection";
+    case TBusOutcome::NotDBus:
+      return "spoke no D-Bus";
+    case TBusOutcome::Unanswered:
+      return "did not answer " + Result.Unanswered + " in " + Seconds;
   }
-  return Address;
+  return {};
 }
 
-bool SaySilent(std::string_view What, const std::string& Address, std::string_view Without) {
-  std::fprintf(stderr, "%s: the %.*s (%s) does not answer; starting without %.*s\n",
-               program_invocation_short_name, static_cast<int>(What.size()), What.data(),
-               Address.c_str(), static_cast<int>(Without.size()), Without.data());
-  return false;
+std::string Line(std::string_view What, std::string_view Address, const std::string& How,
+                 std::string_view Without) {
+  return std::string(program_invocation_short_name) + ": the " + std::string(What) + " (" +
+         Shortened(Address) + ") " + How + "; starting without " + std::string(Without);
+}
+
+TBusResult Ask(const std::string& Address, const TBusSetting& Setting,
+               const std::vector<TBusCall>& Calls, TClock::time_point Deadline) {
+  TQtBusClient Client(Deadline);
+  return Client.Ask(BusSockets(Address, Setting.RuntimeDir), Calls);
 }
 
 }  // namespace
 
-void LeaveOutSessionBus() { setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1); }
+TBusSetting BusSettingFromEnvironment(const std::string& AccessibilityBusOnDisplay) {
+  TBusSetting Setting;
+  Setting.SessionBus = Environment("DBUS_SESSION_BUS_ADDRESS");
+  Setting.RuntimeDir = Environment("XDG_RUNTIME_DIR");
+  Setting.AccessibilityBus = AccessibilityBusOnDisplay;
+  Setting.AccessibilityAlwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
+  return Setting;
+}
 
-bool CheckBuses(const std::string& AccessibilityBusOnDisplay) {
-  const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  TConnection Session;
-  if (SessionAddress != nullptr && *SessionAddress != '\0' &&
-      Hello(SessionAddress, Session) == TBusAnswer::Silent) {
-    return SaySilent("session bus", SessionAddress, "it and without accessibility");
-  }
-  // Qt asks the session bus's accessibility service, and on X the root
-  // window's property as well.
+std::string BusCheckFailure(const TBusSetting& Setting) {
+  const auto Budget = std::chrono::milliseconds(Setting.BudgetMilliseconds);
   std::string OnSession;
-  if (Session) {
-    TBusAnswer Answer = TBusAnswer::Answered;
-    OnSession = AccessibilityBusOnSession(Session.get(), Answer);
-    if (Answer == TBusAnswer::Silent) {
-      return SaySilent("accessibility bus", "org.a11y.Bus on the session bus", "accessibility");
+  if (!Setting.SessionBus.empty()) {
+    const std::vector<TBusCall> Calls = SessionCalls(Setting.AccessibilityAlwaysOn);
+    const TBusResult Session = Ask(Setting.SessionBus, Setting, Calls, TClock::now() + Budget);
+    if (const std::string How = HowItFailed(Session, Setting.BudgetMilliseconds); !How.empty()) {
+      return Line("session bus", Setting.SessionBus, How, "it and without accessibility");
+    }
+    if (Session.Outcome == TBusOutcome::Answered && !Session.Replies.back().Error) {
+      OnSession = Session.Replies.back().String.value_or("");
     }
   }
-  for (const std::string& Address : {OnSession, AccessibilityBusOnDisplay}) {
-    if (!Address.empty() && BusHandshake(Address, AnswerMilliseconds) == TBusAnswer::Silent) {
-      return SaySilent("accessibility bus", Address, "accessibility");
+  // Qt connects to the bus the display names as soon as its bridge starts,
+  // and to the one the session bus's accessibility service names once that
+  // answers: one budget for both.
+  const TClock::time_point Deadline = TClock::now() + Budget;
+  for (const std::string& Address : {Setting.AccessibilityBus, OnSession}) {
+    if (Address.empty()) continue;
+    const TBusResult Accessibility = Ask(Address, Setting, AccessibilityCalls(), Deadline);
+    if (const std::string How = HowItFailed(Accessibility, Setting.BudgetMilliseconds);
+        !How.empty()) {
+      return Line("accessibility bus", Address, How, "accessibility");
     }
-    if (OnSession == AccessibilityBusOnDisplay) break;
+    if (OnSession == Setting.AccessibilityBus) break;
   }
-  return true;
+  return {};
+}
+
+std::future<bool> StartBusCheck(TBusSetting Setting) {
+  auto Check = [Setting = std::move(Setting)] {
+    const std::string Failure = BusCheckFailure(Setting);
+    if (!Failure.empty()) std::fprintf(stderr, "%s\n", Failure.c_str());
+    return Failure.empty();
+  };
+  try {
+    return std::async(std::launch::async, Check);
+  } catch (const std::system_error&) {
+    // No thread to be had: the checks run when their answer is wanted.
+    return std::async(std::launch::deferred, Check);
+  }
+}
+
+bool QtStartsGtk() {
+  const std::string Theme = Environment("QT_QPA_PLATFORMTHEME");
+  if (!Theme.empty()) return Theme.find("gtk") != std::string::npos;
+  // The desktops for which Qt 6's generic Unix theme picks "gtk3" first.
+  static constexpr std::string_view GtkDesktops[] = {"GNOME", "X-CINNAMON", "UNITY",
+                                                     "MATE",  "XFCE",       "LXDE"};
+  std::string Desktops = Environment("XDG_CURRENT_DESKTOP");
+  for (char& C : Desktops) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  std::string_view Rest = Desktops;
+  while (!Rest.empty()) {
+    const std::string_view Name = Rest.substr(0, Rest.find(':'));
+    Rest.remove_prefix(std::min(Name.size() + 1, Rest.size()));
+    if (std::find(std::begin(GtkDesktops), std::end(GtkDesktops), Name) != std::end(GtkDesktops)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void LeaveOutSessionBus() {
+  setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
+  // GTK reads the root window's AT_SPI_BUS first, so only this keeps its
+  // bridge off (at-spi2-atk's atk_bridge_adaptor_init).
+  setenv("NO_AT_BRIDGE", "1", 1);
+}
+
+void TraceBusCheck([[maybe_unused]] const char* Step,
+                   [[maybe_unused]] std::chrono::steady_clock::time_point Since) {
+#ifdef QZV_BUS_CHECK_TRACE
+  const std::chrono::duration<double, std::milli> Spent = TClock::now() - Since;
+  std::fprintf(stderr, "bus-check %s %.3f ms\n", Step, Spent.count());
+#endif
 }

@@ -3,11 +3,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "Exception.h"
+#include "MessageText.h"
 #include "QtPlatformPlugins.h"
 
 namespace {
+
+// For every display candidate together; the buses get theirs after.
+constexpr std::chrono::milliseconds DisplayBudget{1500};
 
 std::string Environment(const char* Name) {
   const char* Value = std::getenv(Name);
@@ -53,10 +58,12 @@ std::string NameOf(const std::string& Candidate) {
   return Name;
 }
 
-// Connects to the compositor's socket where libwayland-client will
-// (wl_display_connect): WAYLAND_DISPLAY, by default wayland-0, in
-// XDG_RUNTIME_DIR unless it is an absolute path. Empty when it answers.
-std::string WaylandProblem() {
+// Asks the compositor at the socket libwayland-client will connect to
+// (wl_display_connect: WAYLAND_DISPLAY, by default wayland-0, in
+// XDG_RUNTIME_DIR unless it is an absolute path) for its registry, and
+// waits for the answer to a sync after it: the round trip Qt's wayland
+// plugin makes first. Empty when it answers.
+std::string WaylandProblem(TQtWireSocket::TDeadline Deadline, std::chrono::milliseconds Budget) {
   if (std::getenv("WAYLAND_SOCKET") != nullptr) return {};  // a connection handed over
   const char* Name = std::getenv("WAYLAND_DISPLAY");
   std::string Path = Name != nullptr ? Name : "wayland-0";
@@ -67,30 +74,39 @@ std::string WaylandProblem() {
   }
   sockaddr_un Address{};
   Address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof Address.sun_path) return "the socket path \"" + Path + "\" is too long";
+  if (Path.size() >= sizeof Address.sun_path)
+    return "the socket path " + Quoted(Path) + " is too long";
   std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
-  const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (Socket == -1) return std::strerror(errno);
-  const bool Connected = connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
-  const int Error = errno;
-  close(Socket);
-  if (Connected) return {};
-  return "no compositor at \"" + Path + "\": " + std::strerror(Error);
-}
-
-// Connects to the X server as Qt's xcb plugin will (DISPLAY; the plugin
-// takes no display from its options). Empty, and Connection kept, when it
-// answers.
-std::string XProblem(xcb_connection_t*& Connection, int& Screen) {
-  const std::string Display = Environment("DISPLAY");
-  if (Display.empty()) return "DISPLAY is not set";
-  xcb_connection_t* Tried = xcb_connect(Display.c_str(), &Screen);
-  if (xcb_connection_has_error(Tried) != 0) {
-    xcb_disconnect(Tried);
-    return "cannot open the X display \"" + Display + "\"";
+  TQtWireSocket Socket(Deadline);
+  using TResult = TQtWireSocket::TResult;
+  TResult Result = Socket.Connect(AF_UNIX, reinterpret_cast<sockaddr*>(&Address), sizeof Address);
+  if (Result == TResult::Refused || Result == TResult::Failed) {
+    return "no compositor at " + Quoted(Path) + ": " + std::strerror(Socket.Error());
   }
-  Connection = Tried;
-  return {};
+  // wl_display.get_registry(new id 2), then wl_display.sync(new id 3): each
+  // the object, the size and opcode, the argument.
+  constexpr uint32_t Requests[] = {1, (12U << 16) | 1, 2, 1, (12U << 16) | 0, 3};
+  if (Result == TResult::Done) {
+    Result = Socket.Send({reinterpret_cast<const char*>(Requests), sizeof Requests});
+  }
+  while (Result == TResult::Done) {
+    uint32_t Header[2] = {};
+    Result = Socket.Receive(Header, sizeof Header);
+    const uint32_t Size = Header[1] >> 16, Opcode = Header[1] & 0xFFFF;
+    if (Result != TResult::Done) break;
+    if (Size < sizeof Header) return "the compositor at " + Quoted(Path) + " spoke no Wayland";
+    std::string Body;
+    Result = Socket.ReceiveInto(Body, Size - sizeof Header);
+    if (Result != TResult::Done) break;
+    if (Header[0] == 3 && Opcode == 0) return {};  // wl_callback.done
+    if (Header[0] == 1 && Opcode == 0) {
+      // wl_display.error: the object, the code, then the message.
+      return "the compositor at " + Quoted(Path) + " refused: " +
+             Quoted(Body.size() > 12 ? Body.substr(12, Body.find('\0', 12) - 12) : "");
+    }
+  }
+  return "the compositor at " + Quoted(Path) + " " +
+         TQtWireSocket::Describe(Result, Socket.Error(), Budget);
 }
 
 std::string Joined(const std::vector<std::string>& Parts, std::string_view Separator) {
@@ -103,52 +119,40 @@ std::string Joined(const std::vector<std::string>& Parts, std::string_view Separ
 
 TQtDisplay::TQtDisplay() {
   const std::vector<std::string> Tried = Candidates();
-  if (Environment("QT_QPA_PLATFORM").empty() && Tried.size() == 1 && Environment("DISPLAY").empty()) {
+  const std::string Chosen = Environment("QT_QPA_PLATFORM");
+  if (Chosen.empty() && Tried.size() == 1 && Environment("DISPLAY").empty()) {
     throw Exception("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   }
+  if (Tried.empty()) {
+    throw Exception("cannot open a window: the platform list QT_QPA_PLATFORM=" + Quoted(Chosen) +
+                    " is empty");
+  }
+  const auto End = std::chrono::steady_clock::now() + DisplayBudget;
   std::vector<std::string> Problems;
   for (auto Candidate = Tried.begin(); Candidate != Tried.end(); ++Candidate) {
     const std::string Name = NameOf(*Candidate);
+    // What is left is shared by the servers still to be asked.
+    const auto Asked = std::count_if(Candidate, Tried.end(), [](const std::string& C) {
+      return NameOf(C).starts_with("wayland") || NameOf(C) == "xcb";
+    });
+    const auto Budget = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (End - std::chrono::steady_clock::now()) / std::max<std::ptrdiff_t>(Asked, 1));
+    const auto Deadline = std::chrono::steady_clock::now() + Budget;
     std::string Problem;
     if (!PlatformPluginInstalled(Name)) {
       const std::vector<std::string> Installed = InstalledPlatformNames();
       Problem = "no installed Qt platform plugin provides it; " +
                 (Installed.empty() ? "none is installed" : "there are " + Joined(Installed, ", "));
     } else if (Name.starts_with("wayland")) {
-      Problem = WaylandProblem();
+      Problem = WaylandProblem(Deadline, Budget);
     } else if (Name == "xcb") {
-      Problem = XProblem(FConnection, FScreen);
+      Problem = FX.Open(Environment("DISPLAY"), Deadline, Budget);
     }
     if (Problem.empty()) {
       FPlatform = Joined(std::vector<std::string>(Candidate, Tried.end()), ";");
       return;
     }
-    Problems.push_back(*Candidate + " (" + Problem + ")");
+    Problems.push_back(Shortened(*Candidate) + " (" + Problem + ")");
   }
   throw Exception("cannot open a window: tried " + Joined(Problems, "; "));
-}
-
-TQtDisplay::~TQtDisplay() {
-  if (FConnection != nullptr) xcb_disconnect(FConnection);
-}
-
-std::string TQtDisplay::AccessibilityBus() const {
-  if (FConnection == nullptr) return {};
-  const std::string_view Name = "AT_SPI_BUS";
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Atom(
-      xcb_intern_atom_reply(FConnection,
-                            xcb_intern_atom(FConnection, 1, Name.size(), Name.data()), nullptr),
-      &std::free);
-  if (!Atom || Atom->atom == XCB_ATOM_NONE) return {};
-  xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(xcb_get_setup(FConnection));
-  for (int I = 0; I < FScreen && Screens.rem > 1; ++I) xcb_screen_next(&Screens);
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Property(
-      xcb_get_property_reply(FConnection,
-                             xcb_get_property(FConnection, 0, Screens.data->root, Atom->atom,
-                                              XCB_ATOM_STRING, 0, 4096),
-                             nullptr),
-      &std::free);
-  if (!Property || Property->format != 8) return {};
-  return {static_cast<const char*>(xcb_get_property_value(Property.get())),
-          static_cast<size_t>(xcb_get_property_value_length(Property.get()))};
 }

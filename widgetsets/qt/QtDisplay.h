@@ -2,11 +2,13 @@
 
 #include <string>
 
-struct xcb_connection_t;
+#include "TQtXConnection.h"
 
 // The platform Qt is to start on. Qt ends the process with abort() when no
 // platform plugin starts, and a program that can say why must not, so each
-// candidate is tried here first, in the order Qt would try them.
+// candidate is tried here first, in the order Qt would try them, all of them
+// within one deadline of 1.5 s: a server that takes the connection and says
+// nothing costs that, not the start.
 class TQtDisplay {
  public:
   // Throws Exception with one line that names each candidate tried and why
@@ -15,7 +17,7 @@ class TQtDisplay {
   // Lets go of the X connection: only once Qt has its own, since an X server
   // started without -noreset resets when its last client leaves, and Qt's
   // connection could meet it mid-reset.
-  ~TQtDisplay();
+  ~TQtDisplay() = default;
   TQtDisplay(const TQtDisplay&) = delete;
   TQtDisplay& operator=(const TQtDisplay&) = delete;
 
@@ -24,10 +26,9 @@ class TQtDisplay {
   const std::string& Platform() const { return FPlatform; }
   // On X: the accessibility bus that the root window's AT_SPI_BUS names,
   // where Qt looks too; empty when there is none.
-  std::string AccessibilityBus() const;
+  std::string AccessibilityBus() const { return FX.AccessibilityBus(); }
 
  private:
   std::string FPlatform;
-  xcb_connection_t* FConnection = nullptr;
-  int FScreen = 0;
+  TQtXConnection FX;
 };

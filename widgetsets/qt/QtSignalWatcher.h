@@ -7,16 +7,16 @@ class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call of OnSignal from the event
 // loop, on the GUI thread (the handler only writes to a pipe that the loop
-// watches), so that the program ends as a close request ends it. A signal
-// ignored at start stays ignored; the handling from before comes back when
-// the watcher is destroyed.
+// watches), so that the program ends as a close request ends it. Until the
+// loop runs, start-up's own handler (QtStartupGuard.h) ends the program at
+// once. A signal ignored at start stays ignored; the handling from before
+// comes back when the watcher is destroyed.
 class TQtSignalWatcher : public QObject {
  public:
-  // Catches the signals from now on; each waits in the pipe until the
-  // event loop runs.
   explicit TQtSignalWatcher(std::function<void()> OnSignal);
   ~TQtSignalWatcher() override;
-  // Has the event loop watch the pipe; needs the Qt application object.
+  // Has the event loop watch the pipe, and catches the signals from the
+  // loop's first turn on; needs the Qt application object.
   void WatchFromEventLoop();
   TQtSignalWatcher(const TQtSignalWatcher&) = delete;
   TQtSignalWatcher& operator=(const TQtSignalWatcher&) = delete;
@@ -24,4 +24,5 @@ class TQtSignalWatcher : public QObject {
  private:
   std::function<void()> FOnSignal;
   QSocketNotifier* FNotifier = nullptr;
+  bool FCatching = false;
 };

@@ -7,6 +7,8 @@
 #include <QPixmapCache>
 #include <QScreen>
 
+#include "QtStartupGuard.h"
+
 namespace {
 
 // Without this Qt presents a plain QWidget window as a "filler" to screen
@@ -118,4 +120,9 @@ void TQtFormWindow::moveEvent(QMoveEvent* Event) {
 void TQtFormWindow::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
   if (Event->type() == QEvent::FontChange) FEvents.DisplayChanged();
+}
+
+void TQtFormWindow::paintEvent(QPaintEvent* Event) {
+  QWidget::paintEvent(Event);
+  DisarmStartupWatchdog();
 }

@@ -23,6 +23,8 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  // The first one painted ends start-up's watchdog.
+  void paintEvent(QPaintEvent* Event) override;
 
  private:
   // A new screen, or a new device pixel ratio on the same one (Xft/DPI):

@@ -1,5 +1,7 @@
 #include "TQtWidgetSet.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -7,14 +9,19 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "Exception.h"
 #include "QtBusCheck.h"
+#include "QtDescriptorCheck.h"
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
 #include "QtSignalWatcher.h"
+#include "QtStartupGuard.h"
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "TQtButton.h"
@@ -57,8 +64,18 @@ TWidgetHandle* Shown(TWidgetHandle* Handle) {
 // error during start-up) would otherwise delete the QApplication too late,
 // from the destructor of the layer's Application. This runs first, since it
 // is registered after Qt has made its statics.
-void TQtWidgetSet::FinalizeAtExit() {
+//
+// Qt itself calls exit(1) from inside its event loop when its display
+// connection breaks (having said why on stderr): its objects are then still
+// in use further down the stack, and deleting them here, or letting the
+// static destructors after this do it, crashes. The process ends at once
+// instead, with the status exit() was given.
+void TQtWidgetSet::FinalizeAtExit(int Status, void* /*Unused*/) {
   auto& Self = static_cast<TQtWidgetSet&>(WidgetSet());
+  if (Self.FState.App && QThread::currentThread()->loopLevel() > 0) {
+    std::fflush(nullptr);
+    _exit(Status);
+  }
   if (Self.FState.Events != nullptr) Self.FState.Events->Exiting();
 }
 
@@ -73,21 +90,28 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (FState.App) return;
-  // A signal during start-up ends the program once the event loop runs: it
-  // goes where the window's close button goes.
+  // Before any thread or pipe of start-up's own: without the descriptors
+  // nothing after can work.
+  CheckDescriptorHeadroom();
+  ArmStartupWatchdog();
+  // A signal ends the program at once until the event loop runs, then goes
+  // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
+  SetStartupStep("the display check");
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
   // Read while the buses are asked and Qt starts; joined when AppInit
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
   std::jthread Fonts = StartLoadingFontConfiguration();
-  if (!CheckBuses(Display.AccessibilityBus())) {
-    // The environment changes: no other thread may read it meanwhile.
-    if (Fonts.joinable()) Fonts.join();
-    LeaveOutSessionBus();
-    FState.SessionBusLeftOut = true;
-  }
+#ifdef QZV_NO_BUS_CHECK
+  // A build that measures what the checks cost.
+  std::future<bool> Buses = std::async(std::launch::deferred, [] { return true; });
+#else
+  const auto BusesStarted = std::chrono::steady_clock::now();
+  std::future<bool> Buses = StartBusCheck(BusSettingFromEnvironment(Display.AccessibilityBus()));
+  TraceBusCheck("start", BusesStarted);
+#endif
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
@@ -95,7 +119,25 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[0] = FState.ProgramName.data();
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
+  const auto SettleBuses = [this, &Buses, &Fonts] {
+    if (!Buses.valid()) return;
+    SetStartupStep("the bus check");
+    const auto Waited = std::chrono::steady_clock::now();
+    const bool Passed = Buses.get();
+    TraceBusCheck("wait", Waited);
+    if (!Passed) {
+      // The environment changes: no other thread may read it meanwhile.
+      if (Fonts.joinable()) Fonts.join();
+      LeaveOutSessionBus();
+      FState.SessionBusLeftOut = true;
+    }
+  };
+  if (QtStartsGtk()) SettleBuses();
+  SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
+  // Otherwise Qt first asks the session bus when the first widget is made,
+  // for its accessibility bridge (QAccessible::isActive), not while it loads.
+  SettleBuses();
   ApplyProgramIdentity();
   Signals->WatchFromEventLoop();
   FState.Signals = std::move(Signals);
@@ -103,8 +145,10 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.App->setQuitOnLastWindowClosed(false);
   InstallQtTranslations(*FState.App);
   FState.Events = &Events;
-  static const bool Registered = std::atexit(FinalizeAtExit) == 0;
+  // on_exit, not atexit: the handler needs exit()'s status.
+  static const bool Registered = on_exit(FinalizeAtExit, nullptr) == 0;
   (void)Registered;
+  SetStartupStep("the window's creation");
 }
 
 void TQtWidgetSet::AppFinalize() {
@@ -197,6 +241,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 }
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  SetStartupStep("the first frame");
   QWidget* Window = Form->Widget;
   if (!FState.DesktopSettings) {
     // With no address Qt would start a bus of its own.

@@ -67,6 +67,7 @@ class TQtWidgetSet final : public TWidgetSet {
     TApplicationEvents* Events = nullptr;
   };
   TState FState;
-  // Qt must be gone before its own statics are destroyed at exit.
-  static void FinalizeAtExit();
+  // Qt must be gone before its own statics are destroyed at exit; an
+  // on_exit handler.
+  static void FinalizeAtExit(int Status, void* Unused);
 };

@@ -1,0 +1,43 @@
+#include "QtDescriptorCheck.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+
+namespace {
+
+// The smallest RLIMIT_NOFILE under which the program, with the accessibility
+// bus, shows its window on X (tried from 10 up): it holds 13 descriptors
+// then, stdin, stdout and stderr included.
+constexpr int Needed = 16;
+
+}  // namespace
+
+void CheckDescriptorHeadroom() {
+  std::vector<int> Taken;
+  int Error = 0;
+  // Counted from the lowest free number up, as the descriptors Qt opens are.
+  for (int Number = 0; Number < Needed; ++Number) {
+    if (fcntl(Number, F_GETFD) != -1) continue;
+    const int Fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (Fd == -1) {
+      Error = errno;
+      break;
+    }
+    Taken.push_back(Fd);
+  }
+  for (const int Fd : Taken) close(Fd);
+  if (Error == 0) return;
+  rlimit Limit{};
+  getrlimit(RLIMIT_NOFILE, &Limit);
+  throw Exception("cannot open a window: " + std::string(std::strerror(Error)) +
+                  " (start-up needs " + std::to_string(Needed) +
+                  " file descriptors; the limit is " + std::to_string(Limit.rlim_cur) + ")");
+}
