@@ -10,8 +10,8 @@ A row is Row(name, setup, status, line, ...):
           folder (scratch.dir), cleanup(fn), and the fake servers below.
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
-  line    a regular expression that the one line on stderr (a known row's
-          first, a `then` row's any) must match in full (re.fullmatch); None when the row does not look at stderr
+  line    a regular expression that the one line on stderr (for a known or
+          a `then` row, one of its lines) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
@@ -256,7 +256,7 @@ def wayland_served_by(serve, **more):
 
 
 OPEN = r"QZV417: cannot open a window: "
-FDS = OPEN + r"Too many open files \(start-up needs 16 file descriptors; the limit is "
+FDS = OPEN + r"Too many open files \(start-up needs 10 file descriptors; the limit is "
 XDISPLAY = r'":\d+(\.[-\d]+)?"'
 
 ROWS = [
@@ -307,20 +307,21 @@ ROWS = [
     Row("X server dies under the window",
         own_x(), 1, r"The X11 connection broke.*", then=Scratch.kill_x_server, repeat=3),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
-    Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
-    Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
-    Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
-    # Between about 100 and 210 MB the outcome depends on where the address
-    # space layout puts things: these two limits gave the same one in 10 of
-    # 10 runs each.
+    # Bare Qt shows a window here that freezes at its next paint.
+    Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),
+    Row("ulimit -n 10", none, 0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
-    Row("ulimit -v 120000", none, -signal.SIGSEGV, None,
-        limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=3,
-        known="fontconfig crashes in FcRuleDestroy when malloc fails while it parses its "
-              "configuration"),
-    Row("ulimit -v 100000", none, -signal.SIGABRT,
-        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
+    # Here fontconfig crashed on the font configuration's thread, while
+    # bare Qt, reading it on its GUI thread, started.
+    Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
+    Row("ulimit -v 100000", none, 1,
+        r"QZV417: start-up took more than 5 s, in the window's creation; ending it",
         limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
+        known="Qt cannot start its D-Bus thread (QThread::start fails) and waits for it: "
+              "the watchdog ends it"),
+    Row("ulimit -v 90000", none, -signal.SIGABRT,
+        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
+        limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
         known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
 ]
 
@@ -422,12 +423,10 @@ def one_run(row):
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
-            # A library that aborts says more than one line: its first counts.
-            # After a broken display Qt, and Xlib's handler, may say more
-            # (what failed first, the I/O error): one of them counts.
-            if row.known:
-                lines = lines[:1]
-            if row.then:
+            # A library that fails, and Qt and Xlib's handler after a broken
+            # display, say more (what failed first, the I/O error): one of
+            # the lines counts.
+            if row.known or row.then:
                 lines = [line for line in lines if re.fullmatch(row.line, line)][:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")

@@ -60,5 +60,5 @@ void TQtFormWindow::changeEvent(QEvent* Event) {
 
 void TQtFormWindow::paintEvent(QPaintEvent* Event) {
   QWidget::paintEvent(Event);
-  DisarmStartupWatchdog();
+  EndStartup();
 }

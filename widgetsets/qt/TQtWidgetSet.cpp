@@ -1,11 +1,12 @@
 #include "TQtWidgetSet.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -90,7 +91,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // nothing after can work.
   CheckDescriptorHeadroom();
   ArmStartupWatchdog();
-  // A signal ends the program at once until the event loop runs, then goes
+  // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   SetStartupStep("the display check");
@@ -116,7 +117,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   ApplyProgramIdentity();
-  Signals->WatchFromEventLoop();
+  // Only after the first frame: its pipe would take descriptors that Qt's
+  // start may need, and until then start-up's own handler ends the program.
+  OnStartupEnd([Watcher = Signals.get()] { Watcher->WatchFromEventLoop(); });
   FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
@@ -129,6 +132,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 }
 
 void TQtWidgetSet::AppFinalize() {
+  OnStartupEnd({});
   FState.Events = nullptr;
   FState.Signals.reset();
   FState.App.reset();
