@@ -491,6 +491,19 @@ def signal_run(row, seconds, number):
         scratch.close()
 
 
+def sanitizers_cannot(row):
+    """Why a sanitizer build (the linux-asan tree's tests set ASAN_OPTIONS)
+    cannot run the row, if it cannot."""
+    if "ASAN_OPTIONS" not in os.environ:
+        return None
+    if resource.RLIMIT_AS in row.limits:
+        return "AddressSanitizer reserves its shadow memory beyond any such limit"
+    if resource.RLIMIT_NOFILE in row.limits and row.status == 0:
+        # It tests memory by writing it to a pipe of its own.
+        return "UBSan's vptr check needs descriptors of its own once the program runs"
+    return None
+
+
 def main():
     global PROGRAM
     if len(sys.argv) < 2:
@@ -504,9 +517,9 @@ def main():
     for row in ROWS:
         if wanted and row.name not in wanted:
             continue
-        if resource.RLIMIT_AS in row.limits and "ASAN_OPTIONS" in os.environ:
-            print(f"skip {row.name}: AddressSanitizer reserves its shadow memory beyond it",
-                  flush=True)
+        why = sanitizers_cannot(row)
+        if why:
+            print(f"skip {row.name}: {why}", flush=True)
             continue
         faults = []
         for run in range(row.repeat):
