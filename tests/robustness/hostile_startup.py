@@ -123,7 +123,7 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self, cookie=None, client_cookie=None):
+    def x_server(self, cookie=None, client_cookie=None, screens=1):
         """A display of the row's own (Xvfb), to be killed under the window by
         kill_x_server. With a cookie the server takes only clients that
         present it; client_cookie is what XAUTHORITY then gives the program
@@ -142,6 +142,8 @@ class Scratch:
                                stderr=subprocess.DEVNULL)
             self.x_authority = self.screen["XAUTHORITY"] = client_auth
             options = [f":{number}", "-auth", server_auth]
+        for screen in range(screens):
+            options += ["-screen", str(screen), "640x480x24" if screen else "1280x1024x24"]
         read_end, write_end = os.pipe()
         self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), "-nolisten",
                                        "tcp", "-noreset"], pass_fds=[write_end],
@@ -227,10 +229,13 @@ def x_served_by(serve):
                             "QT_QPA_PLATFORM": None}
 
 
-def own_x(**cookies):
-    """A display of the row's own, nothing of the runner's session on it."""
+def own_x(screen=None, **options):
+    """A display of the row's own, nothing of the runner's session on it;
+    DISPLAY names screen when given."""
     def setup(scratch):
-        display = scratch.x_server(**cookies)
+        display = scratch.x_server(**options)
+        if screen is not None:
+            display += f".{screen}"
         return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
                 "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "XDG_RUNTIME_DIR": scratch.dir}
@@ -273,6 +278,9 @@ ROWS = [
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen -2\)"),
     Row("X screen 4294967295", on_screen("4294967295"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 4294967295\)"),
+    Row("X screen 1 of two", own_x(screen=1, screens=2), 0, None),
+    Row("X screen 2 of two", own_x(screen=2, screens=2), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 2\)"),
     Row("X screen 1 of one", on_screen("1"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 1\)"),
     Row("Wayland accepts and never answers, X works", wayland_served_by(silent), 0, None,
