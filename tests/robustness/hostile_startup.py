@@ -43,6 +43,7 @@ import resource
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -205,6 +206,42 @@ def trickling(data):
 X_SETUP_START = bytes([1, 0, 11, 0, 0, 0, 100, 0]) + bytes(16)
 
 
+def x_setup_reply():
+    """A successful set-up reply (little-endian) with one screen of one
+    depth and one visual, root window 0x100."""
+    vendor = b"hostile\0"
+    fixed = struct.pack("<IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, len(vendor), 0xFFFF, 1, 1,
+                        0, 0, 32, 32, 8, 255)
+    pixmap_format = struct.pack("<BBB5x", 24, 32, 32)
+    screen = struct.pack("<IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xFFFFFF, 0, 0, 640, 480, 170, 130, 1,
+                         1, 0x21, 0, 0, 24, 1)
+    depth = struct.pack("<BxH4x", 24, 1)
+    visual = struct.pack("<IBBHIII4x", 0x21, 4, 8, 256, 0xFF0000, 0xFF00, 0xFF)
+    body = fixed + vendor + pixmap_format + screen + depth + visual
+    return struct.pack("<BxHHH", 1, 11, 0, len(body) // 4) + body
+
+
+def x_answering_setup_then(answer):
+    """Answers the connection set-up, then sends answer (bytes, or None
+    for nothing) to the first request."""
+    def serve(conn, stop):
+        try:
+            conn.settimeout(5)
+            request = conn.recv(12)
+            name, data = struct.unpack("<HH", request[6:10])
+            pad = lambda n: (n + 3) // 4 * 4
+            conn.recv(pad(name) + pad(data) or 1, socket.MSG_DONTWAIT) if name or data else None
+            conn.sendall(x_setup_reply())
+            conn.recv(4096)
+            if answer is not None:
+                conn.sendall(answer)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
 @dataclass
 class Row:
     name: str
@@ -272,6 +309,11 @@ ROWS = [
         OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
     Row("X closes at once", x_served_by(closing), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} closed the connection\)"),
+    Row("X answers the set-up, then nothing", x_served_by(x_answering_setup_then(None)), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
+    Row("X answers the set-up, then promises a 4 GiB reply",
+        x_served_by(x_answering_setup_then(struct.pack("<BxHI24x", 1, 1, 0x3FFFFFFF))), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} sent what its protocol does not allow\)"),
     Row("X screen -1", on_screen("-1"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen -1\)"),
     Row("X screen -2", on_screen("-2"), 1,
