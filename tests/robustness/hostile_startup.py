@@ -10,8 +10,8 @@ A row is Row(name, setup, status, line, ...):
           folder (scratch.dir), cleanup(fn), and the fake servers below.
   status  0: the window must show and Alt+Q end it with 0. 1: the program
           must exit with 1 and no window.
-  line    a regular expression that the one line on stderr (a known row's
-          first, a `then` row's any) must match in full (re.fullmatch); None when the row does not look at stderr
+  line    a regular expression that the one line on stderr (for a known or
+          a `then` row, one of its lines) must match in full (re.fullmatch); None when the row does not look at stderr
           (a row that starts may say why it started without something).
   stalls  True when start-up waits on a party that never answers: SIGTERM
           sent 0.5 s in must then end the program within 100 ms with 0.
@@ -47,6 +47,7 @@ import resource
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -129,7 +130,7 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self, cookie=None, client_cookie=None):
+    def x_server(self, cookie=None, client_cookie=None, screens=1):
         """A display of the row's own (Xvfb), to be killed under the window by
         kill_x_server. With a cookie the server takes only clients that
         present it; client_cookie is what XAUTHORITY then gives the program
@@ -148,6 +149,8 @@ class Scratch:
                                stderr=subprocess.DEVNULL)
             self.x_authority = self.screen["XAUTHORITY"] = client_auth
             options = [f":{number}", "-auth", server_auth]
+        for screen in range(screens):
+            options += ["-screen", str(screen), "640x480x24" if screen else "1280x1024x24"]
         read_end, write_end = os.pipe()
         self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), "-nolisten",
                                        "tcp", "-noreset"], pass_fds=[write_end],
@@ -222,6 +225,42 @@ def trickling(data):
 X_SETUP_START = bytes([1, 0, 11, 0, 0, 0, 100, 0]) + bytes(16)
 
 
+def x_setup_reply():
+    """A successful set-up reply (little-endian) with one screen of one
+    depth and one visual, root window 0x100."""
+    vendor = b"hostile\0"
+    fixed = struct.pack("<IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, len(vendor), 0xFFFF, 1, 1,
+                        0, 0, 32, 32, 8, 255)
+    pixmap_format = struct.pack("<BBB5x", 24, 32, 32)
+    screen = struct.pack("<IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xFFFFFF, 0, 0, 640, 480, 170, 130, 1,
+                         1, 0x21, 0, 0, 24, 1)
+    depth = struct.pack("<BxH4x", 24, 1)
+    visual = struct.pack("<IBBHIII4x", 0x21, 4, 8, 256, 0xFF0000, 0xFF00, 0xFF)
+    body = fixed + vendor + pixmap_format + screen + depth + visual
+    return struct.pack("<BxHHH", 1, 11, 0, len(body) // 4) + body
+
+
+def x_answering_setup_then(answer):
+    """Answers the connection set-up, then sends answer (bytes, or None
+    for nothing) to the first request."""
+    def serve(conn, stop):
+        try:
+            conn.settimeout(5)
+            request = conn.recv(12)
+            name, data = struct.unpack("<HH", request[6:10])
+            pad = lambda n: (n + 3) // 4 * 4
+            conn.recv(pad(name) + pad(data) or 1, socket.MSG_DONTWAIT) if name or data else None
+            conn.sendall(x_setup_reply())
+            conn.recv(4096)
+            if answer is not None:
+                conn.sendall(answer)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
 @dataclass
 class Row:
     name: str
@@ -248,10 +287,13 @@ def x_served_by(serve):
                             "QT_QPA_PLATFORM": None}
 
 
-def own_x(**cookies):
-    """A display of the row's own, nothing of the runner's session on it."""
+def own_x(screen=None, **options):
+    """A display of the row's own, nothing of the runner's session on it;
+    DISPLAY names screen when given."""
     def setup(scratch):
-        display = scratch.x_server(**cookies)
+        display = scratch.x_server(**options)
+        if screen is not None:
+            display += f".{screen}"
         return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
                 "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "XDG_RUNTIME_DIR": scratch.dir}
@@ -320,7 +362,7 @@ def left_out(bus, how):
 
 
 OPEN = r"QZV417: cannot open a window: "
-FDS = OPEN + r"Too many open files \(start-up needs 16 file descriptors; the limit is "
+FDS = OPEN + r"Too many open files \(start-up needs 10 file descriptors; the limit is "
 XDISPLAY = r'":\d+(\.[-\d]+)?"'
 
 ROWS = [
@@ -331,12 +373,20 @@ ROWS = [
         OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
     Row("X closes at once", x_served_by(closing), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} closed the connection\)"),
+    Row("X answers the set-up, then nothing", x_served_by(x_answering_setup_then(None)), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
+    Row("X answers the set-up, then promises a 4 GiB reply",
+        x_served_by(x_answering_setup_then(struct.pack("<BxHI24x", 1, 1, 0x3FFFFFFF))), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} sent what its protocol does not allow\)"),
     Row("X screen -1", on_screen("-1"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen -1\)"),
     Row("X screen -2", on_screen("-2"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen -2\)"),
     Row("X screen 4294967295", on_screen("4294967295"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 4294967295\)"),
+    Row("X screen 1 of two", own_x(screen=1, screens=2), 0, None),
+    Row("X screen 2 of two", own_x(screen=2, screens=2), 1,
+        OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 2\)"),
     Row("X screen 1 of one", on_screen("1"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen 1\)"),
     Row("Wayland accepts and never answers, X works", wayland_served_by(silent), 0, None,
@@ -409,20 +459,21 @@ ROWS = [
         known="the window shows and Qt waits 25 s for the registry's Embed as it makes its "
         "widgets: the start-up watchdog ends it"),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
-    Row("ulimit -n 10", none, 1, FDS + "10\\)", limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
-    Row("ulimit -n 14", none, 1, FDS + "14\\)", limits={resource.RLIMIT_NOFILE: 14}, repeat=5),
-    Row("ulimit -n 16", none, 0, None, limits={resource.RLIMIT_NOFILE: 16}, repeat=5),
-    # Between about 100 and 210 MB the outcome depends on where the address
-    # space layout puts things: these two limits gave the same one in 10 of
-    # 10 runs each.
+    # Bare Qt shows a window here that freezes at its next paint.
+    Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),
+    Row("ulimit -n 10", none, 0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
     Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
-    Row("ulimit -v 120000", none, -signal.SIGSEGV, None,
-        limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=3,
-        known="fontconfig crashes in FcRuleDestroy when malloc fails while it parses its "
-              "configuration"),
-    Row("ulimit -v 100000", none, -signal.SIGABRT,
-        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
+    # Here fontconfig crashed on the font configuration's thread, while
+    # bare Qt, reading it on its GUI thread, started.
+    Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
+    Row("ulimit -v 100000", none, 1,
+        r"QZV417: start-up took more than 5 s, in the window's creation; ending it",
         limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
+        known="Qt cannot start its D-Bus thread (QThread::start fails) and waits for it: "
+              "the watchdog ends it"),
+    Row("ulimit -v 90000", none, -signal.SIGABRT,
+        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
+        limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
         known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
 ]
 
@@ -526,12 +577,10 @@ def one_run(row):
             faults.append(f"left {cores}")
         if row.stderr == "pipe" and row.line is not None:
             lines = (err or "").splitlines()
-            # A library that aborts says more than one line: its first counts.
-            # After a broken display Qt, and Xlib's handler, may say more
-            # (what failed first, the I/O error): one of them counts.
-            if row.known:
-                lines = lines[:1]
-            if row.then:
+            # A library that fails, and Qt and Xlib's handler after a broken
+            # display, say more (what failed first, the I/O error): one of
+            # the lines counts.
+            if row.known or row.then:
                 lines = [line for line in lines if re.fullmatch(row.line, line)][:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
@@ -596,6 +645,19 @@ def signal_run(row, seconds, number):
         scratch.close()
 
 
+def sanitizers_cannot(row):
+    """Why a sanitizer build (the linux-asan tree's tests set ASAN_OPTIONS)
+    cannot run the row, if it cannot."""
+    if "ASAN_OPTIONS" not in os.environ:
+        return None
+    if resource.RLIMIT_AS in row.limits:
+        return "AddressSanitizer reserves its shadow memory beyond any such limit"
+    if resource.RLIMIT_NOFILE in row.limits and row.status == 0:
+        # It tests memory by writing it to a pipe of its own.
+        return "UBSan's vptr check needs descriptors of its own once the program runs"
+    return None
+
+
 def main():
     global PROGRAM
     if len(sys.argv) < 2:
@@ -609,9 +671,9 @@ def main():
     for row in ROWS:
         if wanted and row.name not in wanted:
             continue
-        if resource.RLIMIT_AS in row.limits and "ASAN_OPTIONS" in os.environ:
-            print(f"skip {row.name}: AddressSanitizer reserves its shadow memory beyond it",
-                  flush=True)
+        why = sanitizers_cannot(row)
+        if why:
+            print(f"skip {row.name}: {why}", flush=True)
             continue
         faults = []
         for run in range(row.repeat):

@@ -14,9 +14,11 @@
 namespace {
 
 // The smallest RLIMIT_NOFILE under which the program, with the accessibility
-// bus, shows its window on X (tried from 10 up): it holds 13 descriptors
-// then, stdin, stdout and stderr included.
-constexpr int Needed = 16;
+// bus, showed its window on X and answered Alt+Q in 10 of 10 starts. Under 9
+// the window shows and freezes at its next paint, waiting for the X server's
+// shared-memory segment, whose descriptor cannot be received (bare Qt does
+// the same under 9). Counted from 0: stdin, stdout and stderr are among them.
+constexpr int Needed = 10;
 
 }  // namespace
 

@@ -74,8 +74,9 @@ std::string WaylandProblem(TQtWireSocket::TDeadline Deadline, std::chrono::milli
   }
   sockaddr_un Address{};
   Address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof Address.sun_path)
+  if (Path.size() >= sizeof Address.sun_path) {
     return "the socket path " + Quoted(Path) + " is too long";
+  }
   std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
   TQtWireSocket Socket(Deadline);
   using TResult = TQtWireSocket::TResult;

@@ -1,6 +1,7 @@
 #include "QtFontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
 
 #include <system_error>
 
@@ -14,7 +15,14 @@
 // https://www.freedesktop.org/software/fontconfig/fontconfig-devel/): were Qt
 // to ask for the configuration meanwhile, it would load one of its own, and
 // the first one set would stay.
+//
+// Not under a limit on the address space (ulimit -v): a thread takes 8 MiB
+// of it for its stack and 64 MiB for its own malloc arena, and fontconfig,
+// its allocations failing there, crashes while it parses (seen under 120 MB,
+// where the same parse on the GUI thread succeeds).
 std::jthread StartLoadingFontConfiguration() {
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_AS, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY) return {};
   try {
     return std::jthread([] { FcInit(); });
   } catch (const std::system_error&) {

@@ -27,12 +27,12 @@ void Handler(int Signal) {
 }  // namespace
 
 TQtSignalWatcher::TQtSignalWatcher(std::function<void()> OnSignal)
-    : FOnSignal(std::move(OnSignal)) {
-  if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) Pipe[0] = Pipe[1] = -1;
-}
+    : FOnSignal(std::move(OnSignal)) {}
 
 void TQtSignalWatcher::WatchFromEventLoop() {
-  if (Pipe[0] == -1 || FNotifier != nullptr) return;
+  // Made only now: Qt's start, under a low RLIMIT_NOFILE, needs every
+  // descriptor it can get.
+  if (FNotifier != nullptr || pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   // A signal before the loop's first turn would wait in the pipe for as long
   // as the window takes to appear: start-up's handler ends the program then.
   QMetaObject::invokeMethod(

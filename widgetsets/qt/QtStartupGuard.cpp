@@ -1,7 +1,6 @@
 #include "QtStartupGuard.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,8 +21,13 @@ std::atomic<const char*> Step{"the program's own start"};
 // When the executable's first instruction ran, on the monotonic clock.
 timespec Started{};
 std::atomic<bool> Armed{false};
-// Written once to end the watchdog's wait.
-int Disarm[2] = {-1, -1};
+// Posted once to end the watchdog's wait: no descriptor, which start-up
+// under a low RLIMIT_NOFILE has none to spare for.
+sem_t Disarm;
+std::atomic<bool> Running{false};
+// Start-up is over (the GUI thread's), and what is to run then.
+bool Ended = false;
+std::function<void()> Then;
 
 void EndAtOnce(int /*Signal*/) { _exit(0); }
 
@@ -33,16 +38,13 @@ long long MillisecondsSinceStart() {
 }
 
 void Watch() {
-  pollfd Poll{Disarm[0], POLLIN, 0};
-  int Ready = 0;
+  timespec Until = Started;
+  Until.tv_sec += WatchdogMilliseconds / 1000;
+  int Waited = 0;
   do {
-    const long long Left = WatchdogMilliseconds - MillisecondsSinceStart();
-    Ready = Left > 0 ? poll(&Poll, 1, static_cast<int>(Left)) : 0;
-  } while (Ready < 0 && errno == EINTR);
-  if (Ready != 0) {
-    close(Disarm[0]);
-    return;
-  }
+    Waited = sem_clockwait(&Disarm, CLOCK_MONOTONIC, &Until);
+  } while (Waited != 0 && errno == EINTR);
+  if (Waited == 0) return;
   char Line[256];
   const int Length =
       std::snprintf(Line, sizeof Line, "%s: start-up took more than 5 s, in %s; ending it\n",
@@ -82,18 +84,26 @@ void ArmStartupWatchdog() noexcept {
   // Once, and only for a start-up that begins soon after exec: a test
   // program that makes its application later is no program's start.
   if (Armed.exchange(true) || MillisecondsSinceStart() > WatchdogMilliseconds / 2) return;
-  if (pipe2(Disarm, O_CLOEXEC) != 0) return;
+  if (sem_init(&Disarm, 0, 0) != 0) return;
   try {
     std::thread(Watch).detach();
+    Running = true;
   } catch (...) {
     // No thread to spare: start-up goes on without its backstop.
   }
 }
 
-void DisarmStartupWatchdog() noexcept {
-  if (Disarm[1] == -1) return;
-  const char Byte = 0;
-  [[maybe_unused]] const ssize_t Written = write(Disarm[1], &Byte, 1);
-  close(Disarm[1]);
-  Disarm[1] = -1;
+void EndStartup() {
+  if (Running.exchange(false)) sem_post(&Disarm);
+  if (Ended) return;
+  Ended = true;
+  if (Then) std::exchange(Then, {})();
+}
+
+void OnStartupEnd(std::function<void()> Action) {
+  if (Ended) {
+    if (Action) Action();
+  } else {
+    Then = std::move(Action);
+  }
 }

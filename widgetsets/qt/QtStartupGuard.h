@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Start-up on Linux, from the first instruction to the first frame, beyond
 // what the program itself does (one thread, no timers): SIGTERM, SIGINT and
 // SIGHUP end the process with status 0 at once until the event loop takes
@@ -19,5 +21,10 @@ void SetStartupStep(const char* Step) noexcept;
 // to spare (a low RLIMIT_NPROC, say) there is none.
 void ArmStartupWatchdog() noexcept;
 
-// The first frame is shown: the watchdog ends.
-void DisarmStartupWatchdog() noexcept;
+// The first frame is shown, start-up is over: the watchdog ends, and what
+// OnStartupEnd was given runs. On the GUI thread.
+void EndStartup();
+
+// Has Then run when start-up ends (at once if it has); replaces what was
+// given before, an empty function included.
+void OnStartupEnd(std::function<void()> Then);

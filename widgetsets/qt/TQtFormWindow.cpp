@@ -124,5 +124,5 @@ void TQtFormWindow::changeEvent(QEvent* Event) {
 
 void TQtFormWindow::paintEvent(QPaintEvent* Event) {
   QWidget::paintEvent(Event);
-  DisarmStartupWatchdog();
+  EndStartup();
 }

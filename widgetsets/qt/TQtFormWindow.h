@@ -23,7 +23,7 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  // The first one painted ends start-up's watchdog.
+  // The first one painted ends start-up (QtStartupGuard.h).
   void paintEvent(QPaintEvent* Event) override;
 
  private:

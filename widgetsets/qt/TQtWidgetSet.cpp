@@ -94,7 +94,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // nothing after can work.
   CheckDescriptorHeadroom();
   ArmStartupWatchdog();
-  // A signal ends the program at once until the event loop runs, then goes
+  // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   SetStartupStep("the display check");
@@ -139,7 +139,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // for its accessibility bridge (QAccessible::isActive), not while it loads.
   SettleBuses();
   ApplyProgramIdentity();
-  Signals->WatchFromEventLoop();
+  // Only after the first frame: its pipe would take descriptors that Qt's
+  // start may need, and until then start-up's own handler ends the program.
+  OnStartupEnd([Watcher = Signals.get()] { Watcher->WatchFromEventLoop(); });
   FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
   FState.App->setQuitOnLastWindowClosed(false);
@@ -152,6 +154,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 }
 
 void TQtWidgetSet::AppFinalize() {
+  OnStartupEnd({});
   FState.Events = nullptr;
   FState.DesktopSettings.reset();
   FState.Signals.reset();

@@ -87,6 +87,8 @@ std::string TQtWireSocket::Describe(TResult Result, int Error, std::chrono::mill
       return {};
     case TResult::Closed:
       return "closed the connection";
+    case TResult::Garbled:
+      return "sent what its protocol does not allow";
     case TResult::TimedOut: {
       char Seconds[32];
       std::snprintf(Seconds, sizeof Seconds, "did not answer in %.2g s",

@@ -22,6 +22,7 @@ class TQtWireSocket {
     Closed,    // the server closed the connection
     TimedOut,  // the deadline passed first
     Failed,    // the system refused (EMFILE, ENOMEM...); Error() says why
+    Garbled,   // what the server sent is not its protocol (the caller's verdict)
   };
 
   explicit TQtWireSocket(TDeadline Deadline) : FDeadline(Deadline) {}

@@ -20,6 +20,8 @@ namespace {
 
 using TResult = TQtWireSocket::TResult;
 
+constexpr size_t MaxReply = 1 << 20;
+
 // What DISPLAY names, as libxcb reads it: [[protocol/]host]:number[.screen].
 struct TDisplayName {
   bool Local = false;
@@ -142,7 +144,13 @@ TResult ReceiveReply(TQtWireSocket& Socket, std::string& Reply) {
       Reply.clear();
       return TResult::Done;
     }
-    if (Reply[0] == 1) return Socket.ReceiveInto(Reply, 4 * size_t{Read<uint32_t>(Reply, 4)});
+    if (Reply[0] == 1) {
+      // The replies asked for are 32 bytes, a property's up to 16 KiB more:
+      // a server that promises gigabytes is not believed.
+      const size_t More = 4 * size_t{Read<uint32_t>(Reply, 4)};
+      if (More > MaxReply) return TResult::Garbled;
+      return Socket.ReceiveInto(Reply, More);
+    }
   }
 }
 
