@@ -169,6 +169,11 @@ class Executable(unittest.TestCase):
         self.assertIn("kernel32.dll", imports)
         self.assertEqual(imports - SYSTEM_DLLS, set())
 
+    def test_imports_no_com(self):
+        # ole32 is loaded when a client first asks a label for its accessible
+        # object (widgetsets/win32/Win32LiveRegion.cpp), not at every start.
+        self.assertNotIn("ole32.dll", {name.lower() for name in IMAGE.imports()})
+
 
 class Manifest(unittest.TestCase):
     def setUp(self):

@@ -1,7 +1,6 @@
 #include "TWin32WidgetSet.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,8 +68,6 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   Win32Dpi::MakeProcessAware();
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
-  // The accessibility annotations of the labels are COM's (Win32LiveRegion).
-  FState.ComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   try {
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
@@ -130,8 +127,7 @@ void TWin32WidgetSet::ReleaseResources() {
     UnregisterClassW(MAKEINTATOM(FState.ApplicationClass), FState.Instance);
   }
   FState.ApplicationClass = 0;
-  if (FState.ComInitialized) CoUninitialize();
-  FState.ComInitialized = false;
+  Win32LiveRegion::Release();
 }
 
 void TWin32WidgetSet::AppRun() {
@@ -240,8 +236,7 @@ TWidgetHandle* TWin32WidgetSet::CreateLabel(const TWidgetParams& Params, TWidget
   // SS_NOPREFIX: a label shows an ampersand as it is.
   TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Label>(), Params, Events, WC_STATICW,
                                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-  // Where there is no annotation service it is a plain label.
-  Win32LiveRegion::Mark(Handle->Window);
+  Win32LiveRegion::Add(Handle->Window);
   return Handle;
 }
 
@@ -464,6 +459,7 @@ bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
 LRESULT CALLBACK TWin32WidgetSet::ControlProc(HWND Window, UINT Message, WPARAM WParam,
                                               LPARAM LParam) {
   if (Message == WM_COMMAND && TheWidgetSet.Reflect(WParam, LParam)) return 0;
+  if (Message == WM_GETOBJECT) Win32LiveRegion::ObjectAsked(Window);
   const auto Native = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Window, GCLP_WNDPROC));
   return CallWindowProcW(Native, Window, Message, WParam, LParam);
 }

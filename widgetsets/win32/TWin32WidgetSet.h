@@ -95,7 +95,6 @@ class TWin32WidgetSet final : public TWidgetSet {
     HWND ApplicationWindow = nullptr;
     TWin32FontCache Fonts;
     bool Terminated = false;
-    bool ComInitialized = false;
     WORD NextControlId = 0;
     std::unordered_map<HWND, TWidgetHandle*> Handles;
   };
