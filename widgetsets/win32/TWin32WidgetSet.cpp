@@ -72,15 +72,20 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
 
-    // The program's icon (QZV417/resources/QZV417.rc); an executable without
-    // one, a test, shows the system's.
-    HICON Icon = LoadIconW(FState.Instance, L"MAINICON");
-    if (Icon == nullptr) Icon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's icon (QZV417/resources/QZV417.rc), only its images of
+    // the system DPI's two sizes: without the small one the class would read
+    // the group again for it. An executable without one, a test, shows the
+    // system's.
+    const UINT Dpi = Win32Dpi::ForWindow(nullptr);
+    FState.ClassIcon = Win32Dpi::LoadIconAt(FState.Instance, L"MAINICON", SM_CXICON, Dpi);
+    FState.ClassSmallIcon = Win32Dpi::LoadIconAt(FState.Instance, L"MAINICON", SM_CXSMICON, Dpi);
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof(Class);
     Class.lpfnWndProc = FormProc;
     Class.hInstance = FState.Instance;
-    Class.hIcon = Icon;
+    Class.hIcon =
+        FState.ClassIcon != nullptr ? FState.ClassIcon : LoadIconW(nullptr, IDI_APPLICATION);
+    Class.hIconSm = FState.ClassSmallIcon;
     Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     Class.lpszClassName = FormClassName;
@@ -127,6 +132,11 @@ void TWin32WidgetSet::ReleaseResources() {
     UnregisterClassW(MAKEINTATOM(FState.ApplicationClass), FState.Instance);
   }
   FState.ApplicationClass = 0;
+  // No class uses them any more.
+  for (HICON* Icon : {&FState.ClassIcon, &FState.ClassSmallIcon}) {
+    if (*Icon != nullptr) DestroyIcon(*Icon);
+    *Icon = nullptr;
+  }
   Win32LiveRegion::Release();
 }
 

@@ -92,6 +92,9 @@ class TWin32WidgetSet final : public TWidgetSet {
     HINSTANCE Instance = nullptr;
     ATOM FormClass = 0;
     ATOM ApplicationClass = 0;
+    // The forms' class's icons, at the system DPI's sizes.
+    HICON ClassIcon = nullptr;
+    HICON ClassSmallIcon = nullptr;
     HWND ApplicationWindow = nullptr;
     TWin32FontCache Fonts;
     bool Terminated = false;
