@@ -94,7 +94,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
-  ApplyProgramIdentity();
+  ApplyDesktopEntry();
   Signals->WatchFromEventLoop();
   FState.Signals = std::move(Signals);
   // The layer decides when the program ends, not the last window.
@@ -195,6 +195,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   QWidget* Window = Form->Widget;
+  ApplyWindowIconAfterFirstFrame(*Window);
   Window->show();
   Window->raise();
   Window->activateWindow();
