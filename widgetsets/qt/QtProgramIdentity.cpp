@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimerEvent>
 #include <QWidget>
 
 namespace {
@@ -30,8 +31,8 @@ void ApplyWindowIcon() {
 }
 
 // Waits for the window's first paint. The backing store is flushed to the
-// screen at the end of that paint's event, so the icon is applied from the
-// event queue after it.
+// screen at the end of that paint's event, so the icon is applied by a zero
+// timer, which fires once the events queued by then are handled.
 class TFirstFrameWatch final : public QObject {
  public:
   explicit TFirstFrameWatch(QWidget& Window) : QObject(&Window) { Window.installEventFilter(this); }
@@ -40,16 +41,19 @@ class TFirstFrameWatch final : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::Paint) {
       Watched->removeEventFilter(this);
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            ApplyWindowIcon();
-            deleteLater();
-          },
-          Qt::QueuedConnection);
+      FTimer = startTimer(0);
     }
     return false;
   }
+
+  void timerEvent(QTimerEvent* /*Event*/) override {
+    killTimer(FTimer);
+    ApplyWindowIcon();
+    deleteLater();
+  }
+
+ private:
+  int FTimer = 0;
 };
 
 }  // namespace
