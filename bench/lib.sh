@@ -56,10 +56,13 @@ bench_start_display() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# bench_start_wine: the bench's prefix, made once, and one wineserver kept up
-# for the whole run, so that no run pays for starting it and none finds it
-# still up from the run before.
+# bench_start_wine KEEPER: the bench's prefix, made once, and one wineserver
+# and one desktop process kept up for the whole run, so that no run pays for
+# starting them and none finds them still up from the run before. The desktop
+# stays while a Wine program runs: KEEPER (tools/WineKeeper.cpp), with no
+# window, runs until bench_stop removes its stamp file.
 bench_start_wine() {
+  local keeper=$1
   export WINEPREFIX=$PWD/bench/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineboot -i >/dev/null 2>&1
@@ -67,11 +70,17 @@ bench_start_wine() {
   fi
   wineserver -p </dev/null >/dev/null 2>&1
   BENCH_WINE=1
+  BENCH_KEEPER_STAMP=$BENCH_TMP/wine-keeper.stamp
+  touch "$BENCH_KEEPER_STAMP"
+  wine "$keeper" "Z:$BENCH_KEEPER_STAMP" 86400 </dev/null >/dev/null 2>&1 &
+  BENCH_PIDS+=($!)
   # Starts the prefix's services now, not during the first measured run.
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 bench_stop() {
+  # The keeper ends within half a second of its stamp going.
+  [[ -n ${BENCH_KEEPER_STAMP:-} ]] && rm -f "$BENCH_KEEPER_STAMP" && sleep 1
   [[ -n ${BENCH_WINE:-} ]] && wineserver -k 2>/dev/null
   local pid
   for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
