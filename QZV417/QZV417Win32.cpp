@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ProgramEntry.h"
+#include "StartupTrace.h"
 #include "Utf.h"
 
 namespace {
@@ -57,4 +58,7 @@ void __gnu_cxx::__verbose_terminate_handler() {
   std::abort();
 }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunProgram(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  StartupTrace("wWinMain");
+  return RunProgram();
+}

@@ -22,7 +22,8 @@ bench_build_program() {
   local preset=$1 dir=$2
   # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
   # 105651); the tests' builds keep -Werror for it, this one only measures.
-  local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict)
+  # The measurement build: the start-up steps timed (runtime/StartupTrace.h).
+  local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict -DQZV_STARTUP_TRACE=ON)
   if [[ ! -f CMakeLists.txt ]]; then
     echo "skipped: no CMakeLists.txt at the top of the repo yet" >&2
     return 1
@@ -52,6 +53,10 @@ bench_start_display() {
   bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
   export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
   BENCH_PIDS+=("${bus##*$'\n'}")
+  # The accessibility bus, which the "a11y" candidates use and the others
+  # leave alone (bench/run).
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  BENCH_PIDS+=($!)
   export XDG_RUNTIME_DIR=$BENCH_TMP/xdg
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }

@@ -11,6 +11,8 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include "StartupTrace.h"
+
 namespace {
 
 const QString ResourceFolder = QStringLiteral(":/MAINICON");
@@ -48,7 +50,9 @@ class TFirstFrameWatch final : public QObject {
 
   void timerEvent(QTimerEvent* /*Event*/) override {
     killTimer(FTimer);
+    StartupTrace("first-frame");
     ApplyWindowIcon();
+    StartupTrace("icon");
     deleteLater();
   }
 

@@ -14,6 +14,7 @@
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
+#include "StartupTrace.h"
 #include "QtSignalWatcher.h"
 #include "QtText.h"
 #include "QtTranslations.h"
@@ -77,6 +78,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
+  StartupTrace("display-check");
   // Read while the buses are asked and Qt starts; joined when AppInit
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
@@ -86,6 +88,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
     if (Fonts.joinable()) Fonts.join();
     LeaveOutSessionBus();
   }
+  StartupTrace("buses");
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
   FState.Platform = Display.Platform();
@@ -94,6 +97,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Argv[1] = FState.PlatformOption.data();
   FState.Argv[2] = FState.Platform.data();
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
+  StartupTrace("qapplication");
   ApplyDesktopEntry();
   Signals->WatchFromEventLoop();
   FState.Signals = std::move(Signals);
@@ -197,6 +201,7 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   QWidget* Window = Form->Widget;
   ApplyWindowIconAfterFirstFrame(*Window);
   Window->show();
+  StartupTrace("show");
   Window->raise();
   Window->activateWindow();
   if (First != nullptr) First->Widget->setFocus();

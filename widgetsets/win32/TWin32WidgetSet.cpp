@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Exception.h"
+#include "StartupTrace.h"
 #include "Utf.h"
 #include "Win32Controls.h"
 #include "Win32Dpi.h"
@@ -96,6 +97,7 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     Class.lpszClassName = ApplicationClassName;
     FState.ApplicationClass = RegisterClassExW(&Class);
     if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
+    StartupTrace("class-registration");
 
     // The message font, made here so that a system without one fails early.
     FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
@@ -358,8 +360,11 @@ void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   ShowWindow(Form->Window, SW_SHOWNORMAL);
+  StartupTrace("show");
   SetForegroundWindow(Form->Window);
+  // Paints the form now, its controls as their WM_PAINT comes.
   UpdateWindow(Form->Window);
+  StartupTrace("first-paint");
   Form->SavedFocus = nullptr;
   SetFocus(First != nullptr ? First->Window : Form->Window);
 }

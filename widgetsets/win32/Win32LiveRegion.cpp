@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "StartupTrace.h"
+
 namespace {
 
 // The GUIDs are written out here, not taken from mingw's import libraries,
@@ -63,6 +65,7 @@ void StartCom() {
   // CoUninitialize all the same.
   State.ComInitialized = SUCCEEDED(Initialize(nullptr, COINIT_APARTMENTTHREADED));
   if (!State.ComInitialized) State.CoCreateInstance = nullptr;
+  StartupTrace("com");
 }
 
 // Where there is no annotation service the control stays a plain label.
