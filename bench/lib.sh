@@ -85,10 +85,10 @@ bench_start_wine() {
 
 bench_stop() {
   # The keeper ends within half a second of its stamp going.
-  [[ -n ${BENCH_KEEPER_STAMP:-} ]] && rm -f "$BENCH_KEEPER_STAMP" && sleep 1
-  [[ -n ${BENCH_WINE:-} ]] && wineserver -k 2>/dev/null
+  if [[ -n ${BENCH_KEEPER_STAMP:-} ]]; then rm -f "$BENCH_KEEPER_STAMP"; sleep 1; fi
+  [[ -z ${BENCH_WINE:-} ]] || wineserver -k 2>/dev/null || true
   local pid
-  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null
   rm -rf "$BENCH_TMP"
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -42,21 +43,26 @@ HWND ChildWith(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
   return nullptr;
 }
 
-bool HasModule(DWORD Process, const wchar_t* Module) {
+// The path of the DLL Module loaded in Process, or empty.
+std::wstring ModulePath(DWORD Process, const wchar_t* Module) {
   HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, Process);
   if (Snapshot == INVALID_HANDLE_VALUE) {
     ADD_FAILURE() << "no module list of the program: " << GetLastError();
-    return false;
+    return {};
   }
   MODULEENTRY32W Entry{};
   Entry.dwSize = sizeof(Entry);
-  bool Found = false;
-  for (BOOL More = Module32FirstW(Snapshot, &Entry); More && !Found;
+  std::wstring Found;
+  for (BOOL More = Module32FirstW(Snapshot, &Entry); More && Found.empty();
        More = Module32NextW(Snapshot, &Entry)) {
-    Found = lstrcmpiW(Entry.szModule, Module) == 0;
+    if (lstrcmpiW(Entry.szModule, Module) == 0) Found = Entry.szExePath;
   }
   CloseHandle(Snapshot);
   return Found;
+}
+
+bool HasModule(DWORD Process, const wchar_t* Module) {
+  return !ModulePath(Process, Module).empty();
 }
 
 std::vector<HWND> LiveRegionChanges;
@@ -162,6 +168,15 @@ TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) 
   UnhookWinEvent(Hook);
   EXPECT_EQ(LiveRegionChanges, std::vector<HWND>{Answer});
   EXPECT_EQ(TextOf(Answer).substr(0, 2), L"26");
+}
+
+// comctl32 is loaded at run time, not imported: the manifest must still pick
+// version 6, the side-by-side one, not the system folder's version 5.
+TEST_F(RunningProgram, DrawsItsControlsWithVersion6OfTheCommonControls) {
+  std::wstring Path = ModulePath(Process.dwProcessId, L"comctl32.dll");
+  for (wchar_t& C : Path) C = static_cast<wchar_t>(std::towlower(C));
+  EXPECT_NE(Path.find(L"\\winsxs\\"), std::wstring::npos) << std::string(Path.begin(), Path.end());
+  EXPECT_NE(Path.find(L"common-controls_6595b64144ccf1df_6."), std::wstring::npos);
 }
 
 }  // namespace

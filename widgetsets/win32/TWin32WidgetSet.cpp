@@ -12,6 +12,7 @@
 #include "Win32Controls.h"
 #include "Win32Dpi.h"
 #include "Win32LiveRegion.h"
+#include "Win32ProcAddress.h"
 
 namespace {
 
@@ -70,8 +71,18 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
   try {
+    // comctl32 is loaded here rather than imported: Windows loads and starts
+    // an import (comctl32 with the theme engine, and under Wine the display
+    // driver too) before the program's entry point, where nothing else can
+    // go on meanwhile. The process's activation context, from the
+    // executable's manifest, picks the version, 6 for the program.
+    using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto InitControls = Win32ProcAddress<TInitCommonControlsEx>(
+        LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx");
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
+    if (InitControls == nullptr || !InitControls(&Controls)) {
+      throw Exception(LastErrorText("InitCommonControlsEx"));
+    }
 
     // The program's icon (QZV417/resources/QZV417.rc), only its images of
     // the system DPI's two sizes: without the small one the class would read

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StartupTrace.h"
+#include "Win32ProcAddress.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ struct TState {
 };
 TState State;
 
-template <typename TFunction>
-TFunction Function(HMODULE Module, const char* Name) {
-  // Through a function type without parameters, which GCC takes from
-  // GetProcAddress's FARPROC without -Wcast-function-type.
-  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(Module, Name)));
-}
-
 // ole32 is one of the system's known DLLs: Windows loads it from its own
 // folder whatever the search path holds.
 // https://learn.microsoft.com/windows/win32/dlls/dynamic-link-library-search-order
@@ -53,9 +47,9 @@ void StartCom() {
   State.Started = true;
   HMODULE Ole32 = LoadLibraryW(L"ole32.dll");
   if (Ole32 == nullptr) return;
-  const auto Initialize = Function<TCoInitializeEx>(Ole32, "CoInitializeEx");
-  State.CoCreateInstance = Function<TCoCreateInstance>(Ole32, "CoCreateInstance");
-  State.CoUninitialize = Function<TCoUninitialize>(Ole32, "CoUninitialize");
+  const auto Initialize = Win32ProcAddress<TCoInitializeEx>(Ole32, "CoInitializeEx");
+  State.CoCreateInstance = Win32ProcAddress<TCoCreateInstance>(Ole32, "CoCreateInstance");
+  State.CoUninitialize = Win32ProcAddress<TCoUninitialize>(Ole32, "CoUninitialize");
   if (Initialize == nullptr || State.CoCreateInstance == nullptr ||
       State.CoUninitialize == nullptr) {
     State.CoCreateInstance = nullptr;
