@@ -164,9 +164,9 @@ def target_lines(table, inproc, runs, trace, sizes):
         lines.append(check(entry[0] <= entry[1] + 5, f"wWinMain at {entry[0]:.1f} ms after launch, the peer's at "
                            f"{entry[1]:.1f} ms (medians; target ≤ the peer's + 5 ms)"))
     for path, _, stripped in sizes:
-        if path.endswith("QZV417.exe"):
-            lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"stripped exe {int(stripped):,} bytes "
-                               f"(this Release build; target for the package build's ≤ {PACKAGE_EXE_LIMIT:,})"))
+        if "package" in path:
+            lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the package's stripped .exe {int(stripped):,} "
+                               f"bytes (target ≤ {PACKAGE_EXE_LIMIT:,})"))
     resp = table[ours]["response_ms"][0]
     lines.append(check(resp <= 16, f"response median {resp:.2f} ms (target ≤ 16 ms)"))
     growth = [r["counters"]["rss_growth_kib"].get("median") for _, r in inproc if "rss_growth_kib" in r["counters"]]
