@@ -3,7 +3,14 @@ add_library(qzv_warnings INTERFACE)
 # -Wshadow=local is GCC's: clang rejects it, and so would clangd and
 # clang-tidy reading compile_commands.json of a GCC build.
 target_compile_options(qzv_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+# Warnings stop the developer builds (the presets and ./test turn it on). Off
+# by default, so that a distribution's newer compiler, with warnings this
+# tree has never met, still builds the package.
+option(QZV_WERROR "Treat the project's warnings as errors" OFF)
+if(QZV_WERROR)
+  target_compile_options(qzv_warnings INTERFACE -Werror)
+endif()
 
 if(WIN32)
   # Unicode throughout: every Windows call is the W form.

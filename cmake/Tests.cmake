@@ -19,17 +19,31 @@ else()
   include(GoogleTest)
 endif()
 
+# Every test carries labels, so that a run can pick its kind (ctest -L unit):
+#   unit     fast, in-process, needs no display
+#   window   opens real windows from the test executables
+#   program  the built program, started or read from outside
+#   install  the installed tree and the packages
+#   windows  runs under Wine, beside one of the others
+# qzv_add_test(NAME SOURCE... LABELS LABEL...): the test executable's labels;
+# under Wine it carries windows as well.
 function(qzv_add_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS")
+  if(NOT arg_LABELS)
+    message(FATAL_ERROR "qzv_add_test(${name}): give its LABELS")
+  endif()
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest_main qzv_warnings)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     # cmake/wine-run runs one program of the prefix at a time; the lock lets
     # CTest wait its turn before a test's clock starts.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wineprefix)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wineprefix
+                         LABELS "${arg_LABELS};windows")
   else()
     # The CTest names are GoogleTest's own: each table names its cases, and a
     # case's value printed into its name would be bytes and pointers.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES LABELS "${arg_LABELS}")
   endif()
 endfunction()
