@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "ProgramEntry.h"
+#include "StartupTrace.h"
 #include "TApplication.h"
 #include "qzv417u1.h"
 
@@ -9,7 +10,9 @@ int RunProgram() {
   try {
     RequireDerivedFormResource = true;
     Application->Initialize();
+    StartupTrace("initialized");
     Application->CreateForm(QZV417f1);
+    StartupTrace("form-created");
     Application->Run();
   } catch (const std::exception& E) {
     ReportFatalError(E.what());
@@ -21,5 +24,8 @@ int RunProgram() {
 #ifndef _WIN32
 void ReportFatalError(const char* Message) { std::fprintf(stderr, "QZV417: %s\n", Message); }
 
-int main() { return RunProgram(); }
+int main() {
+  StartupTrace("main");
+  return RunProgram();
+}
 #endif

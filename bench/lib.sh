@@ -24,7 +24,8 @@ bench_build_program() {
   shift 2
   # GCC 12 at -O3 warns falsely about "literal" + std::string&& (its bug
   # 105651); the tests' builds keep -Werror for it, this one only measures.
-  local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict)
+  # The measurement build: the start-up steps timed (runtime/StartupTrace.h).
+  local args=(-DCMAKE_CXX_FLAGS=-Wno-error=restrict -DQZV_STARTUP_TRACE=ON)
   if [[ ! -f CMakeLists.txt ]]; then
     echo "skipped: no CMakeLists.txt at the top of the repo yet" >&2
     return 1
@@ -55,14 +56,21 @@ bench_start_display() {
   bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
   export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
   BENCH_PIDS+=("${bus##*$'\n'}")
+  # The accessibility bus, which the "a11y" candidates use and the others
+  # leave alone (bench/run).
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  BENCH_PIDS+=($!)
   export XDG_RUNTIME_DIR=$BENCH_TMP/xdg
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# bench_start_wine: the bench's prefix, made once, and one wineserver kept up
-# for the whole run, so that no run pays for starting it and none finds it
-# still up from the run before.
+# bench_start_wine KEEPER: the bench's prefix, made once, and one wineserver
+# and one desktop process kept up for the whole run, so that no run pays for
+# starting them and none finds them still up from the run before. The desktop
+# stays while a Wine program runs: KEEPER (tools/WineKeeper.cpp), with no
+# window, runs until bench_stop removes its stamp file.
 bench_start_wine() {
+  local keeper=$1
   export WINEPREFIX=$PWD/bench/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineboot -i >/dev/null 2>&1
@@ -70,14 +78,20 @@ bench_start_wine() {
   fi
   wineserver -p </dev/null >/dev/null 2>&1
   BENCH_WINE=1
+  BENCH_KEEPER_STAMP=$BENCH_TMP/wine-keeper.stamp
+  touch "$BENCH_KEEPER_STAMP"
+  wine "$keeper" "Z:$BENCH_KEEPER_STAMP" 86400 </dev/null >/dev/null 2>&1 &
+  BENCH_PIDS+=($!)
   # Starts the prefix's services now, not during the first measured run.
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 bench_stop() {
-  [[ -n ${BENCH_WINE:-} ]] && wineserver -k 2>/dev/null
+  # The keeper ends within half a second of its stamp going.
+  if [[ -n ${BENCH_KEEPER_STAMP:-} ]]; then rm -f "$BENCH_KEEPER_STAMP"; sleep 1; fi
+  [[ -z ${BENCH_WINE:-} ]] || wineserver -k 2>/dev/null || true
   local pid
-  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null
   rm -rf "$BENCH_TMP"
 }

@@ -16,7 +16,9 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 NAMES = {
     "qzv-linux": "QZV417 (Linux, Qt widget set)",
+    "qzv-linux-a11y": "QZV417 (Linux), accessibility bus on",
     "qt": "bare Qt 6 Widgets",
+    "qt-a11y": "bare Qt 6 Widgets, accessibility bus on",
     "gtk": "GTK 3",
     "fltk": "FLTK 1.3",
     "tk": "Tk 8.6 (C embedding Tcl/Tk)",
@@ -35,7 +37,13 @@ METRICS = [
     ("response_ms", "response", 1, "ms"),
     ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
-TARGETS = "first frame ≤ 1.00× bare Qt; peak RSS ≤ 1.02× bare Qt; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB"
+TARGETS = ("paired ratios: Linux first frame ≤ 1.00× bare Qt with and without the accessibility bus (aim ≤ 0.95×), "
+           "Linux peak RSS ≤ 1.02× bare Qt; Wine first frame ≤ 1.00× bare Win32, wWinMain ≤ the peer's + 5 ms, "
+           "Wine peak RSS ≤ 1.05× bare Win32; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
+# (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
+PAIRS = [("qzv-linux", "qt", 1.00, 1.02), ("qzv-linux-a11y", "qt-a11y", 1.00, 1.02),
+         ("qzv-win32", "win32", 1.00, 1.05)]
+PACKAGE_EXE_LIMIT = 660_000
 
 
 def read_runs(path):
@@ -74,6 +82,39 @@ def ratio(table, cand, ref, key):
     return f"{table[cand][key][0] / table[ref][key][0]:.2f}×"
 
 
+def paired(runs, cand, ref, key):
+    """The ratios cand/ref of the runs of the same round, as (median, first
+    quartile, third quartile, count), or None. Both ran in that round, one
+    after the other, so the machine's load of the moment is in both."""
+    def by_round(c):
+        return {r["round"]: float(r[key]) for r in runs.get(c, [])
+                if r.get("status") in ("ok", "did-not-close", "bad-exit") and key in r}
+    ours, theirs = by_round(cand), by_round(ref)
+    ratios = sorted(ours[k] / theirs[k] for k in ours if k in theirs and theirs[k] > 0)
+    if len(ratios) < 4:
+        return None
+    q1, _, q3 = statistics.quantiles(ratios, n=4)
+    return statistics.median(ratios), q1, q3, len(ratios)
+
+
+def read_trace(path):
+    """{candidate: {step: [ms after launch, ...]}} from the trace lines."""
+    steps = {}
+    if not path or not os.path.exists(path):
+        return steps
+    with open(path) as f:
+        for line in f:
+            fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
+            if "candidate" not in fields or "launch" not in fields or fields.get("round") == "0":
+                continue
+            launch = int(fields.pop("launch"))
+            cand = fields.pop("candidate")
+            fields.pop("round")
+            for step, at in fields.items():
+                steps.setdefault(cand, {}).setdefault(step, []).append((int(at) - launch) / 1000)
+    return steps
+
+
 def human_time(value, unit):
     seconds = value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[unit]
     for scale, name in ((1, "s"), (1e-3, "ms"), (1e-6, "µs")):
@@ -101,7 +142,7 @@ def read_inproc(path):
     return sorted(found.items())
 
 
-def target_lines(table, inproc):
+def target_lines(table, inproc, runs, trace, sizes):
     def check(ok, text):
         return f"- {'met' if ok else 'NOT met'}: {text}"
 
@@ -109,9 +150,23 @@ def target_lines(table, inproc):
     ours = "qzv-linux"
     if ours not in table:
         return ["- not measured: our program was not built (see above)"]
-    for key, limit, what in (("first_paint_ms", 1.00, "first frame"), ("peak_rss_kib", 1.02, "peak RSS")):
-        r = table[ours][key][0] / table["qt"][key][0]
-        lines.append(check(r <= limit, f"{what} {r:.2f}× bare Qt (target ≤ {limit:.2f}×)"))
+    for cand, ref, frame_limit, rss_limit in PAIRS:
+        for key, limit, what in (("first_paint_ms", frame_limit, "first frame"), ("peak_rss_kib", rss_limit, "peak RSS")):
+            p = paired(runs, cand, ref, key)
+            if p is None:
+                lines.append(f"- not measured: {what} of {NAMES[cand]} against {NAMES[ref]}")
+                continue
+            lines.append(check(p[0] <= limit, f"{what}, {NAMES[cand]} ÷ {NAMES[ref]}: {p[0]:.2f}× "
+                               f"(paired, quartiles {p[1]:.2f}–{p[2]:.2f}; target ≤ {limit:.2f}×)"))
+    entry = [statistics.median(trace[c]["wWinMain"]) if "wWinMain" in trace.get(c, {}) else None
+             for c in ("qzv-win32", "win32")]
+    if None not in entry:
+        lines.append(check(entry[0] <= entry[1] + 5, f"wWinMain at {entry[0]:.1f} ms after launch, the peer's at "
+                           f"{entry[1]:.1f} ms (medians; target ≤ the peer's + 5 ms)"))
+    for path, _, stripped in sizes:
+        if "package" in path:
+            lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the package's stripped .exe {int(stripped):,} "
+                               f"bytes (target ≤ {PACKAGE_EXE_LIMIT:,})"))
     resp = table[ours]["response_ms"][0]
     lines.append(check(resp <= 16, f"response median {resp:.2f} ms (target ≤ 16 ms)"))
     growth = [r["counters"]["rss_growth_kib"].get("median") for _, r in inproc if "rss_growth_kib" in r["counters"]]
@@ -122,9 +177,10 @@ def target_lines(table, inproc):
     return lines
 
 
-def write_md(args, table, counts, inproc, sizes, skipped):
+def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
     cands = [c for c in NAMES if c in table]
-    out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Versions: {args.versions}.", ""]
+    out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Load: {args.load}.", "",
+           f"Versions: {args.versions}.", ""]
     out += [f"Written by `bench/run`; what the numbers mean and how they are taken: [README.md](README.md).", ""]
     problems = [f"- **Problem:** {NAMES[c]} did not close with exit code 0 on WM_DELETE_WINDOW in {t - k} of {t} runs"
                 f" (see bench/build/runs.txt: did-not-close is killed after 10 s)" for c in cands for _, k, t in [counts[c]] if k < t]
@@ -154,6 +210,24 @@ def write_md(args, table, counts, inproc, sizes, skipped):
     if "qzv-win32" in table and "win32" in table:
         c = "qzv-win32"
         out.append(f"| {NAMES[c]} ÷ bare Win32 | " + " | ".join(ratio(table, c, "win32", k) for k, *_ in METRICS) + " |")
+    out += ["", "## Paired ratios (ours ÷ its peer in the same round: median, quartiles, rounds)", ""]
+    out += ["| pair | first frame | peak RSS | settled |", "|---|---|---|---|"]
+    for cand, ref, _, _ in PAIRS:
+        cells = []
+        for key in ("first_paint_ms", "peak_rss_kib", "settled_ms"):
+            p = paired(runs, cand, ref, key)
+            cells.append("–" if p is None else f"**{p[0]:.2f}×** ({p[1]:.2f}–{p[2]:.2f}, {p[3]})")
+        out.append(f"| {NAMES[cand]} ÷ {NAMES[ref]} | " + " | ".join(cells) + " |")
+    if trace:
+        out += ["", "## Where start-up time goes (ms after bench/run started the probe: median, min–max)", ""]
+        out += ["Steps in the order the programs reach them (runtime/StartupTrace.h; the measurement build).", ""]
+        out += ["| candidate | step | at (ms) | since the step before (ms) |", "|---|---|---|---|"]
+        for c in [c for c in NAMES if c in trace]:
+            before = 0.0
+            for step, values in sorted(trace[c].items(), key=lambda kv: statistics.median(kv[1])):
+                med = statistics.median(values)
+                out.append(f"| {NAMES[c]} | {step} | **{med:.1f}** ({min(values):.1f}–{max(values):.1f}) | {med - before:.1f} |")
+                before = med
     if sizes:
         out += ["", "## Windows executables", "", "| file | bytes | stripped |", "|---|---|---|"]
         out += [f"| `{p}` | {int(b):,} | {int(s):,} |" for p, b, s in sizes]
@@ -169,7 +243,7 @@ def write_md(args, table, counts, inproc, sizes, skipped):
             out.append(f"| {name} | {r['repetitions']} | {t} | {ctr or '–'} |")
     else:
         out.append("Not run this time (see above).")
-    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc)
+    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc, runs, trace, sizes)
     out += ["", "![medians with min–max](results.png)", "", "What each window looked like after DoIt:", "",
             "![the candidates' windows](shots.png)", ""]
     with open(args.md, "w") as f:
@@ -237,16 +311,18 @@ def write_shots(path, shots, table):
 
 def main():
     p = argparse.ArgumentParser()
-    for a in ("runs", "sizes", "inproc", "skipped", "shots", "machine", "versions", "md", "png", "shots-png"):
-        p.add_argument(f"--{a}", required=a != "inproc")
+    for a in ("runs", "sizes", "inproc", "trace", "load", "skipped", "shots", "machine", "versions", "md", "png",
+              "shots-png"):
+        p.add_argument(f"--{a}", required=a not in ("inproc", "trace", "load"))
     args = p.parse_args()
-    table, counts = summarise(read_runs(args.runs))
+    runs = read_runs(args.runs)
+    table, counts = summarise(runs)
     with open(args.sizes) as f:
         sizes = [line.split() for line in f if line.strip()]
     with open(args.skipped) as f:
         skipped = [line.strip() for line in f if line.strip()]
     inproc = read_inproc(args.inproc)
-    write_md(args, table, counts, inproc, sizes, skipped)
+    write_md(args, table, counts, inproc, sizes, skipped, runs, read_trace(args.trace))
     write_chart(args.png, table)
     write_shots(args.shots_png, args.shots, table)
 

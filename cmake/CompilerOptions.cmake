@@ -19,7 +19,8 @@ if(WIN32)
   # libraries go in statically; the C runtime is Windows' msvcrt.dll.
   # ASLR and DEP for every executable.
   add_link_options(-static -Wl,--dynamicbase -Wl,--nxcompat)
-  # The stack protector, with mingw's libssp linked in by -static. NO_SEH:
+  # The stack protector, its guard and failure routine our own
+  # (runtime/StackGuardWin32.cpp), which keeps libssp out of the link. NO_SEH:
   # exceptions unwind by DWARF-2 tables and no code of ours or of the static
   # runtimes registers a frame-based SEH handler (tests/win32 looks for one),
   # so Windows may refuse to call any handler that points into this image, as

@@ -419,14 +419,19 @@ class ProgramTest(unittest.TestCase):
                     self.assertRegex(requests.read(),
                                      r'set_app_id\("io\.github\.qzv417\.QZV417"\)')
 
-    def test_the_window_icon_holds_every_size(self):
+    def test_the_window_icon_comes_in_the_sizes_window_managers_show(self):
         program = self.start()
-        # xprop reads a property's first 64 KiB unless told to read more.
-        icons = subprocess.run(
-            ["xprop", "-len", "1000000", "-id", str(program.x_window()), "_NET_WM_ICON"],
-            capture_output=True, text=True, timeout=10, check=True).stdout
+        window = str(program.x_window())
+
+        def icon():
+            # xprop reads a property's first 64 KiB unless told to read more.
+            return subprocess.run(["xprop", "-len", "1000000", "-id", window, "_NET_WM_ICON"],
+                                  capture_output=True, text=True, timeout=10).stdout
+
+        # Set after the window's first frame, so maybe not yet when it maps.
+        icons = wait_for(lambda: "Icon (" in icon() and icon(), "the window icon")
         sizes = sorted(int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", icons) if w == h)
-        self.assertEqual(sizes, [16, 32, 48, 64, 128, 256], icons[:200])
+        self.assertEqual(sizes, [16, 32, 48, 64], icons[:200])
 
     def test_sigterm_sigint_and_sighup_end_it_with_status_0(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

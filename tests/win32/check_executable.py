@@ -161,6 +161,11 @@ class Executable(unittest.TestCase):
         chain = [line for line in code.splitlines() if re.search(r"%fs:0x0\b", line)]
         self.assertEqual(chain, [])
 
+    def test_links_no_demangler(self):
+        # The program's own terminate handler (QZV417/QZV417Win32.cpp) stands
+        # in for the runtime's, which brings the demangler, about 46 KB.
+        self.assertFalse("___cxa_demangle" in set(IMAGE.symbols()), "the demangler is linked")
+
     def test_carries_no_link_time(self):
         self.assertEqual(IMAGE.timestamp, 0)
 
@@ -168,6 +173,11 @@ class Executable(unittest.TestCase):
         imports = {name.lower() for name in IMAGE.imports()}
         self.assertIn("kernel32.dll", imports)
         self.assertEqual(imports - SYSTEM_DLLS, set())
+
+    def test_imports_no_com(self):
+        # ole32 is loaded when a client first asks a label for its accessible
+        # object (widgetsets/win32/Win32LiveRegion.cpp), not at every start.
+        self.assertNotIn("ole32.dll", {name.lower() for name in IMAGE.imports()})
 
 
 class Manifest(unittest.TestCase):

@@ -1,14 +1,24 @@
 #include "QtProgramIdentity.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimerEvent>
+#include <QWidget>
 
-void ApplyProgramIdentity() {
-  const QDir Resources(QStringLiteral(":/MAINICON"));
+#include "StartupTrace.h"
+
+namespace {
+
+const QString ResourceFolder = QStringLiteral(":/MAINICON");
+
+void ApplyWindowIcon() {
+  const QDir Resources(ResourceFolder);
   QIcon Icon;
   for (const QString& Image : Resources.entryList({QStringLiteral("*.png")}, QDir::Files)) {
     // Qt's own PNG reader, named: left to guess the format, Qt would load
@@ -20,6 +30,50 @@ void ApplyProgramIdentity() {
     if (!Read.isNull()) Icon.addPixmap(QPixmap::fromImage(Read));
   }
   if (!Icon.isNull()) QGuiApplication::setWindowIcon(Icon);
-  const QStringList Entries = Resources.entryList({QStringLiteral("*.desktop")}, QDir::Files);
-  if (!Entries.isEmpty()) QGuiApplication::setDesktopFileName(QFileInfo(Entries.front()).completeBaseName());
+}
+
+// Waits for the window's first paint. The backing store is flushed to the
+// screen at the end of that paint's event, so the icon is applied by a zero
+// timer, which fires once the events queued by then are handled.
+class TFirstFrameWatch final : public QObject {
+ public:
+  explicit TFirstFrameWatch(QWidget& Window) : QObject(&Window) { Window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) {
+      Watched->removeEventFilter(this);
+      FTimer = startTimer(0);
+    }
+    return false;
+  }
+
+  void timerEvent(QTimerEvent* /*Event*/) override {
+    killTimer(FTimer);
+    StartupTrace("first-frame");
+    ApplyWindowIcon();
+    StartupTrace("icon");
+    deleteLater();
+  }
+
+ private:
+  int FTimer = 0;
+};
+
+}  // namespace
+
+void ApplyDesktopEntry() {
+  const QStringList Entries =
+      QDir(ResourceFolder).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+  if (!Entries.isEmpty()) {
+    QGuiApplication::setDesktopFileName(QFileInfo(Entries.front()).completeBaseName());
+  }
+}
+
+void ApplyWindowIconAfterFirstFrame(QWidget& Window) {
+  // A watch goes with its window, painted or not; a new QGuiApplication has
+  // no icon.
+  static QPointer<TFirstFrameWatch> Watch;
+  if (Watch != nullptr || !QGuiApplication::windowIcon().isNull()) return;
+  Watch = new TFirstFrameWatch(Window);
 }

@@ -20,6 +20,7 @@
 #include "QtDisplay.h"
 #include "QtFontConfiguration.h"
 #include "QtProgramIdentity.h"
+#include "StartupTrace.h"
 #include "QtSignalWatcher.h"
 #include "QtStartupGuard.h"
 #include "QtText.h"
@@ -100,6 +101,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   SetStartupStep("the display check");
   // Kept until Qt has connected to the display itself.
   const TQtDisplay Display;
+  StartupTrace("display-check");
   // Read while the buses are asked and Qt starts; joined when AppInit
   // returns, before any widget asks for a font. Not started for a program
   // that cannot open a window.
@@ -135,10 +137,12 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   if (QtStartsGtk()) SettleBuses();
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
+  StartupTrace("qapplication");
   // Otherwise Qt first asks the session bus when the first widget is made,
   // for its accessibility bridge (QAccessible::isActive), not while it loads.
   SettleBuses();
-  ApplyProgramIdentity();
+  StartupTrace("buses");
+  ApplyDesktopEntry();
   // Only after the first frame: its pipe would take descriptors that Qt's
   // start may need, and until then start-up's own handler ends the program.
   OnStartupEnd([Watcher = Signals.get()] { Watcher->WatchFromEventLoop(); });
@@ -252,7 +256,9 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window, SessionBus);
   }
+  ApplyWindowIconAfterFirstFrame(*Window);
   Window->show();
+  StartupTrace("show");
   Window->raise();
   Window->activateWindow();
   if (First != nullptr) First->Widget->setFocus();

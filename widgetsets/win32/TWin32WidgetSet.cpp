@@ -1,7 +1,6 @@
 #include "TWin32WidgetSet.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,11 +8,13 @@
 #include <string_view>
 
 #include "Exception.h"
+#include "StartupTrace.h"
 #include "Utf.h"
 #include "Win32Controls.h"
 #include "Win32Dpi.h"
 #include "Win32Error.h"
 #include "Win32LiveRegion.h"
+#include "Win32ProcAddress.h"
 
 namespace {
 
@@ -53,21 +54,34 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   Win32Dpi::MakeProcessAware();
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
-  // The accessibility annotations of the labels are COM's (Win32LiveRegion).
-  FState.ComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   try {
+    // comctl32 is loaded here rather than imported: Windows loads and starts
+    // an import (comctl32 with the theme engine, and under Wine the display
+    // driver too) before the program's entry point, where nothing else can
+    // go on meanwhile. The process's activation context, from the
+    // executable's manifest, picks the version, 6 for the program.
+    using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto InitControls = Win32ProcAddress<TInitCommonControlsEx>(
+        LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx");
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    if (!InitCommonControlsEx(&Controls)) throw Exception(LastErrorText("InitCommonControlsEx"));
+    if (InitControls == nullptr || !InitControls(&Controls)) {
+      throw Exception(LastErrorText("InitCommonControlsEx"));
+    }
 
-    // The program's icon (QZV417/resources/QZV417.rc); an executable without
-    // one, a test, shows the system's.
-    HICON Icon = LoadIconW(FState.Instance, L"MAINICON");
-    if (Icon == nullptr) Icon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's icon (QZV417/resources/QZV417.rc), only its images of
+    // the system DPI's two sizes: without the small one the class would read
+    // the group again for it. An executable without one, a test, shows the
+    // system's.
+    const UINT Dpi = Win32Dpi::ForWindow(nullptr);
+    FState.ClassIcon = Win32Dpi::LoadIconAt(FState.Instance, L"MAINICON", SM_CXICON, Dpi);
+    FState.ClassSmallIcon = Win32Dpi::LoadIconAt(FState.Instance, L"MAINICON", SM_CXSMICON, Dpi);
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof(Class);
     Class.lpfnWndProc = FormProc;
     Class.hInstance = FState.Instance;
-    Class.hIcon = Icon;
+    Class.hIcon =
+        FState.ClassIcon != nullptr ? FState.ClassIcon : LoadIconW(nullptr, IDI_APPLICATION);
+    Class.hIconSm = FState.ClassSmallIcon;
     Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     Class.lpszClassName = FormClassName;
@@ -78,6 +92,7 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     Class.lpszClassName = ApplicationClassName;
     FState.ApplicationClass = RegisterClassExW(&Class);
     if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
+    StartupTrace("class-registration");
 
     // The message font, made here so that a system without one fails early.
     FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
@@ -118,8 +133,12 @@ void TWin32WidgetSet::ReleaseResources() {
     UnregisterClassW(MAKEINTATOM(FState.ApplicationClass), FState.Instance);
   }
   FState.ApplicationClass = 0;
-  if (FState.ComInitialized) CoUninitialize();
-  FState.ComInitialized = false;
+  // No class uses them any more.
+  for (HICON* Icon : {&FState.ClassIcon, &FState.ClassSmallIcon}) {
+    if (*Icon != nullptr) DestroyIcon(*Icon);
+    *Icon = nullptr;
+  }
+  Win32LiveRegion::Release();
 }
 
 void TWin32WidgetSet::AppRun() {
@@ -228,8 +247,7 @@ TWidgetHandle* TWin32WidgetSet::CreateLabel(const TWidgetParams& Params, TWidget
   // SS_NOPREFIX: a label shows an ampersand as it is.
   TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Label>(), Params, Events, WC_STATICW,
                                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-  // Where there is no annotation service it is a plain label.
-  Win32LiveRegion::Mark(Handle->Window);
+  Win32LiveRegion::Add(Handle->Window);
   return Handle;
 }
 
@@ -356,6 +374,7 @@ int StartupShowCommand() {
 
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
+  StartupTrace("show");
   FState.ShownFirst = true;
   Form->SavedFocus = nullptr;
   // A form started minimised is not made active; restored, it gives First
@@ -365,7 +384,9 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     return;
   }
   SetForegroundWindow(Form->Window);
+  // Paints the form now, its controls as their WM_PAINT comes.
   UpdateWindow(Form->Window);
+  StartupTrace("first-paint");
   SetFocus(First != nullptr ? First->Window : Form->Window);
 }
 
@@ -478,6 +499,7 @@ bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
 LRESULT CALLBACK TWin32WidgetSet::ControlProc(HWND Window, UINT Message, WPARAM WParam,
                                               LPARAM LParam) {
   if (Message == WM_COMMAND && TheWidgetSet.Reflect(WParam, LParam)) return 0;
+  if (Message == WM_GETOBJECT) Win32LiveRegion::ObjectAsked(Window);
   const auto Native = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Window, GCLP_WNDPROC));
   if (Message == WM_SETTEXT && LParam != 0 &&
       dynamic_cast<TWin32Edit*>(TheWidgetSet.FindHandle(Window)) != nullptr) {

@@ -103,13 +103,15 @@ class TWin32WidgetSet final : public TWidgetSet {
     HINSTANCE Instance = nullptr;
     ATOM FormClass = 0;
     ATOM ApplicationClass = 0;
+    // The forms' class's icons, at the system DPI's sizes.
+    HICON ClassIcon = nullptr;
+    HICON ClassSmallIcon = nullptr;
     HWND ApplicationWindow = nullptr;
     TWin32FontCache Fonts;
     bool Terminated = false;
     // The first form shown takes the show state the program was started
     // with (SW_SHOWDEFAULT); later ones show normally.
     bool ShownFirst = false;
-    bool ComInitialized = false;
     WORD NextControlId = 0;
     std::unordered_map<HWND, TWidgetHandle*> Handles;
   };

@@ -34,6 +34,8 @@ std::u16string TWin32Edit::NativeText(std::string_view Text) const {
   return Native;
 }
 
+TWin32Label::~TWin32Label() { Win32LiveRegion::Remove(Window); }
+
 void TWin32Label::SetText(const std::u16string& Text) {
   if (WindowText(Window) == Text) return;
   TWidgetHandle::SetText(Text);

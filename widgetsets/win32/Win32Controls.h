@@ -23,5 +23,6 @@ struct TWin32Edit final : TWidgetHandle {
 // A new text is announced to screen readers (Win32LiveRegion), the text it
 // shows already is not announced again.
 struct TWin32Label final : TWidgetHandle {
+  ~TWin32Label() override;
   void SetText(const std::u16string& Text) override;
 };

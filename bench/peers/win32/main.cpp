@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "../answer.h"
+#include "StartupTrace.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
+  StartupTrace("wWinMain");
   NONCLIENTMETRICSW metrics = {sizeof metrics};
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   font = CreateFontIndirectW(&metrics.lfMessageFont);

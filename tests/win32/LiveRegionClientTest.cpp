@@ -1,0 +1,182 @@
+// The built program seen by an accessibility client in a process of its
+// own, as a screen reader sees it: the labels' annotation service comes to
+// the program only when a client asks a label for its accessible object.
+//
+// That service is oleacc's, which nothing else loads into the program. Its
+// ole32 (not imported, check_executable.py) is no sign here: Wine 8's imm32
+// loads ole32 itself when the window is activated.
+#include <gtest/gtest.h>
+#include <oleacc.h>
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD LiveRegionChange = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
+constexpr DWORD Timeout = 30000;
+
+bool Expired(DWORD Deadline) { return static_cast<LONG>(GetTickCount() - Deadline) > 0; }
+
+void Pump() {
+  MSG Message;
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Message);
+}
+
+std::wstring TextOf(HWND Window) {
+  wchar_t Text[64] = {};
+  GetWindowTextW(Window, Text, 64);
+  return Text;
+}
+
+HWND ChildWith(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
+  for (HWND Child = GetWindow(Parent, GW_CHILD); Child != nullptr;
+       Child = GetWindow(Child, GW_HWNDNEXT)) {
+    wchar_t Name[32] = {};
+    GetClassNameW(Child, Name, 32);
+    if (lstrcmpiW(Name, Class) == 0 && TextOf(Child) == Text) return Child;
+  }
+  return nullptr;
+}
+
+// The path of the DLL Module loaded in Process, or empty.
+std::wstring ModulePath(DWORD Process, const wchar_t* Module) {
+  HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, Process);
+  if (Snapshot == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "no module list of the program: " << GetLastError();
+    return {};
+  }
+  MODULEENTRY32W Entry{};
+  Entry.dwSize = sizeof(Entry);
+  std::wstring Found;
+  for (BOOL More = Module32FirstW(Snapshot, &Entry); More && Found.empty();
+       More = Module32NextW(Snapshot, &Entry)) {
+    if (lstrcmpiW(Entry.szModule, Module) == 0) Found = Entry.szExePath;
+  }
+  CloseHandle(Snapshot);
+  return Found;
+}
+
+bool HasModule(DWORD Process, const wchar_t* Module) {
+  return !ModulePath(Process, Module).empty();
+}
+
+std::vector<HWND> LiveRegionChanges;
+
+void CALLBACK RecordChange(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD,
+                           DWORD) {
+  if (Event == LiveRegionChange && Object == OBJID_CLIENT && Child == CHILDID_SELF) {
+    LiveRegionChanges.push_back(Window);
+  }
+}
+
+double Milliseconds(LARGE_INTEGER From, LARGE_INTEGER To) {
+  LARGE_INTEGER Frequency;
+  QueryPerformanceFrequency(&Frequency);
+  return 1000.0 * static_cast<double>(To.QuadPart - From.QuadPart) /
+         static_cast<double>(Frequency.QuadPart);
+}
+
+// The program, started beside this build's tests, until its window is up.
+class RunningProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    wchar_t Path[MAX_PATH] = {};
+    const DWORD Length = GetModuleFileNameW(nullptr, Path, MAX_PATH);
+    std::wstring Line(Path, Length);
+    Line.erase(Line.find_last_of(L"\\/") + 1);
+    Line = L"\"" + Line + L"..\\..\\QZV417\\QZV417.exe\"";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    ASSERT_TRUE(CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &Startup, &Process))
+        << GetLastError();
+    WaitForInputIdle(Process.hProcess, Timeout);
+    for (const DWORD Deadline = GetTickCount() + Timeout; Form == nullptr && !Expired(Deadline);
+         Sleep(20)) {
+      HWND Found = FindWindowW(L"TForm", L"QZV417, vers 07 Oct 17");
+      DWORD Owner = 0;
+      if (Found != nullptr && GetWindowThreadProcessId(Found, &Owner) != 0 &&
+          Owner == Process.dwProcessId && IsWindowVisible(Found)) {
+        Form = Found;
+      }
+    }
+    ASSERT_NE(Form, nullptr) << "the program's window did not come";
+  }
+
+  void TearDown() override {
+    if (Process.hProcess != nullptr) {
+      if (Form != nullptr) PostMessageW(Form, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(Process.hProcess, Timeout) != WAIT_OBJECT_0) {
+        TerminateProcess(Process.hProcess, 1);
+      }
+      CloseHandle(Process.hThread);
+      CloseHandle(Process.hProcess);
+    }
+    CoUninitialize();
+  }
+
+  PROCESS_INFORMATION Process{};
+  HWND Form = nullptr;
+};
+
+TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) {
+  HWND Answer = ChildWith(Form, L"Static", L"----");
+  HWND Caption = ChildWith(Form, L"Static", L"Answer is: ");
+  HWND DoIt = ChildWith(Form, L"Button", L"DoIt");
+  ASSERT_TRUE(Answer != nullptr && Caption != nullptr && DoIt != nullptr);
+  EXPECT_FALSE(HasModule(Process.dwProcessId, L"oleacc.dll")) << "loaded before anyone asked";
+
+  // A button is no live region: its object costs no COM.
+  IAccessible* Object = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(DoIt, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                       reinterpret_cast<void**>(&Object)),
+            S_OK);
+  Object->Release();
+  EXPECT_FALSE(HasModule(Process.dwProcessId, L"oleacc.dll")) << "loaded for a button";
+
+  // The first label asked waits for COM and the annotation; the second not.
+  LARGE_INTEGER Start, First, Second;
+  QueryPerformanceCounter(&Start);
+  ASSERT_EQ(AccessibleObjectFromWindow(Answer, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                       reinterpret_cast<void**>(&Object)),
+            S_OK);
+  QueryPerformanceCounter(&First);
+  Object->Release();
+  ASSERT_EQ(AccessibleObjectFromWindow(Caption, static_cast<DWORD>(OBJID_CLIENT),
+                                       IID_IAccessible, reinterpret_cast<void**>(&Object)),
+            S_OK);
+  QueryPerformanceCounter(&Second);
+  Object->Release();
+  std::printf("accessible object of the first label: %.2f ms, of the next: %.2f ms\n",
+              Milliseconds(Start, First), Milliseconds(First, Second));
+  EXPECT_TRUE(HasModule(Process.dwProcessId, L"oleacc.dll"));
+
+  HWINEVENTHOOK Hook = SetWinEventHook(LiveRegionChange, LiveRegionChange, nullptr, RecordChange,
+                                       Process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(Hook, nullptr);
+  PostMessageW(DoIt, BM_CLICK, 0, 0);
+  for (const DWORD Deadline = GetTickCount() + Timeout;
+       LiveRegionChanges.empty() && !Expired(Deadline); Sleep(10)) {
+    Pump();
+  }
+  UnhookWinEvent(Hook);
+  EXPECT_EQ(LiveRegionChanges, std::vector<HWND>{Answer});
+  EXPECT_EQ(TextOf(Answer).substr(0, 2), L"26");
+}
+
+// comctl32 is loaded at run time, not imported: the manifest must still pick
+// version 6, the side-by-side one, not the system folder's version 5.
+TEST_F(RunningProgram, DrawsItsControlsWithVersion6OfTheCommonControls) {
+  std::wstring Path = ModulePath(Process.dwProcessId, L"comctl32.dll");
+  for (wchar_t& C : Path) C = static_cast<wchar_t>(std::towlower(C));
+  EXPECT_NE(Path.find(L"\\winsxs\\"), std::wstring::npos) << std::string(Path.begin(), Path.end());
+  EXPECT_NE(Path.find(L"common-controls_6595b64144ccf1df_6."), std::wstring::npos);
+}
+
+}  // namespace
