@@ -130,7 +130,7 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self, cookie=None, client_cookie=None, screens=1):
+    def x_server(self, cookie=None, client_cookie=None, screens=1, tcp=False):
         """A display of the row's own (Xvfb), to be killed under the window by
         kill_x_server. With a cookie the server takes only clients that
         present it; client_cookie is what XAUTHORITY then gives the program
@@ -152,8 +152,9 @@ class Scratch:
         for screen in range(screens):
             options += ["-screen", str(screen), "640x480x24" if screen else "1280x1024x24"]
         read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), "-nolisten",
-                                       "tcp", "-noreset"], pass_fds=[write_end],
+        listen = ["-listen", "tcp"] if tcp else ["-nolisten", "tcp"]
+        self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), *listen,
+                                       "-noreset"], pass_fds=[write_end],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
@@ -261,6 +262,21 @@ def x_answering_setup_then(answer):
     return serve
 
 
+def x_answering_first_only():
+    """Answers the first connection's set-up and its AT_SPI_BUS lookup (no
+    such atom), as a server would; takes every later one and says nothing."""
+    answered = []
+    no_atom = struct.pack("<BxHII20x", 1, 1, 0, 0)
+
+    def serve(conn, stop):
+        if answered:
+            silent(conn, stop)
+        else:
+            answered.append(conn)
+            x_answering_setup_then(no_atom)(conn, stop)
+    return serve
+
+
 @dataclass
 class Row:
     name: str
@@ -287,11 +303,13 @@ def x_served_by(serve):
                             "QT_QPA_PLATFORM": None}
 
 
-def own_x(screen=None, **options):
+def own_x(screen=None, host=None, **options):
     """A display of the row's own, nothing of the runner's session on it;
-    DISPLAY names screen when given."""
+    DISPLAY names host (over TCP) and screen when given."""
     def setup(scratch):
-        display = scratch.x_server(**options)
+        display = scratch.x_server(tcp=host is not None, **options)
+        if host is not None:
+            display = host + display
         if screen is not None:
             display += f".{screen}"
         return {"DISPLAY": display, "XAUTHORITY": getattr(scratch, "x_authority", None),
@@ -398,9 +416,19 @@ ROWS = [
     Row("Wayland closes at once, alone", wayland_served_by(closing, QT_QPA_PLATFORM="wayland"),
         1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" closed the '
         r"connection\)"),
-    Row("X over TCP accepts and never answers: xcb_connect, then the watchdog",
-        tcp_x_served_by(silent), 1,
-        r"QZV417: start-up took more than 5 s, in the display check; ending it", stalls=True),
+    Row("X over TCP accepts and never answers", tcp_x_served_by(silent), 1,
+        OPEN + r'tried xcb \(the X display "127\.0\.0\.1:\d+" did not answer in 1\.5 s\)',
+        stalls=True),
+    # The display check passes; Qt's own connection then waits in
+    # xcb_connect, which nothing outside can bound: the watchdog's row.
+    Row("X answers the display check, then stalls Qt's connection",
+        x_served_by(x_answering_first_only()), 1,
+        r"QZV417: start-up took more than 5 s, in Qt's start; ending it", stalls=True),
+    # As ssh -X forwards it: the cookie is the local one, by host name.
+    Row("X over TCP on localhost, with a cookie",
+        own_x(host="localhost", cookie="00112233445566778899aabbccddeeff"), 0, None),
+    Row("X over TCP on 127.0.0.1, with a cookie",
+        own_x(host="127.0.0.1", cookie="00112233445566778899aabbccddeeff"), 0, None),
     Row("signals at every moment of a healthy start", none, 0, None,
         signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
                  for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),

@@ -33,23 +33,15 @@ void TQtSignalWatcher::WatchFromEventLoop() {
   // Made only now: Qt's start, under a low RLIMIT_NOFILE, needs every
   // descriptor it can get.
   if (FNotifier != nullptr || pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  // A signal before the loop's first turn would wait in the pipe for as long
-  // as the window takes to appear: start-up's handler ends the program then.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        struct sigaction Action {};
-        Action.sa_handler = Handler;
-        sigemptyset(&Action.sa_mask);
-        Action.sa_flags = SA_RESTART;
-        for (size_t I = 0; I < std::size(Watched); ++I) {
-          sigaction(Watched[I], nullptr, &Before[I]);
-          // Ignored when started (nohup, say): it stays so.
-          if (Before[I].sa_handler != SIG_IGN) sigaction(Watched[I], &Action, nullptr);
-        }
-        FCatching = true;
-      },
-      Qt::QueuedConnection);
+  struct sigaction Action {};
+  Action.sa_handler = Handler;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (size_t I = 0; I < std::size(Watched); ++I) {
+    sigaction(Watched[I], nullptr, &Before[I]);
+    // Ignored when started (nohup, say): it stays so.
+    if (Before[I].sa_handler != SIG_IGN) sigaction(Watched[I], &Action, nullptr);
+  }
   FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] {
     char Bytes[16];
@@ -61,9 +53,7 @@ void TQtSignalWatcher::WatchFromEventLoop() {
 
 TQtSignalWatcher::~TQtSignalWatcher() {
   if (Pipe[0] == -1) return;
-  if (FCatching) {
-    for (size_t I = 0; I < std::size(Watched); ++I) sigaction(Watched[I], &Before[I], nullptr);
-  }
+  for (size_t I = 0; I < std::size(Watched); ++I) sigaction(Watched[I], &Before[I], nullptr);
   delete FNotifier;
   close(Pipe[0]);
   close(Pipe[1]);

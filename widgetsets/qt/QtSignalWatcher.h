@@ -15,8 +15,9 @@ class TQtSignalWatcher : public QObject {
  public:
   explicit TQtSignalWatcher(std::function<void()> OnSignal);
   ~TQtSignalWatcher() override;
-  // Has the event loop watch the pipe, and catches the signals from the
-  // loop's first turn on; needs the Qt application object.
+  // Catches the signals from now on and has the event loop watch the pipe;
+  // needs the Qt application object. Called once start-up has shown its
+  // first frame, from the event loop.
   void WatchFromEventLoop();
   TQtSignalWatcher(const TQtSignalWatcher&) = delete;
   TQtSignalWatcher& operator=(const TQtSignalWatcher&) = delete;
@@ -24,5 +25,4 @@ class TQtSignalWatcher : public QObject {
  private:
   std::function<void()> FOnSignal;
   QSocketNotifier* FNotifier = nullptr;
-  bool FCatching = false;
 };

@@ -1,6 +1,9 @@
 #include "TQtXConnection.h"
 
 #include <X11/Xauth.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -24,7 +27,8 @@ constexpr size_t MaxReply = 1 << 20;
 
 // What DISPLAY names, as libxcb reads it: [[protocol/]host]:number[.screen].
 struct TDisplayName {
-  bool Local = false;
+  // Empty for a local socket.
+  std::string Host;
   unsigned Number = 0;
   long long Screen = 0;
   std::string ScreenText = "0";
@@ -55,7 +59,8 @@ std::optional<TDisplayName> Parse(std::string_view Display) {
     Host.remove_prefix(Slash + 1);
   }
   TDisplayName Name;
-  Name.Local = (Host.empty() || Host == "unix") && (Protocol.empty() || Protocol == "unix");
+  if (Protocol == "unix" || (Protocol.empty() && Host == "unix")) Host = {};
+  Name.Host = Host;
   std::string_view Rest = Display.substr(Colon + 1);
   const size_t Dot = Rest.find('.');
   long long Number = 0;
@@ -86,10 +91,12 @@ void Append(std::string& Bytes, T Value) {
 void Pad(std::string& Bytes) { Bytes.resize((Bytes.size() + 3) / 4 * 4, '\0'); }
 
 // The connection set-up request with the MIT-MAGIC-COOKIE-1 entry that
-// XAUTHORITY (or ~/.Xauthority) holds for this host's display Number, as
-// libxcb sends it for a local display; without one the server decides (by
-// xhost, say) and a refusal comes back as its reason.
-std::string SetupRequest(unsigned Number) {
+// XAUTHORITY (or ~/.Xauthority) holds for display Number at the server's
+// address, looked up as libxcb looks it up: by this host's name for a local
+// socket or the loopback address, else by the address the socket is
+// connected to. Without one the server decides (by xhost, say) and a
+// refusal comes back as its reason.
+std::string SetupRequest(int Fd, unsigned Number) {
   std::string Request;
   Request += std::endian::native == std::endian::little ? 'l' : 'B';
   Request += '\0';
@@ -97,11 +104,37 @@ std::string SetupRequest(unsigned Number) {
   Append<uint16_t>(Request, 0);
   char Host[256] = {};
   gethostname(Host, sizeof Host - 1);
+  unsigned Family = FamilyLocal;
+  std::string Address = Host;
+  sockaddr_storage Peer{};
+  socklen_t PeerLength = sizeof Peer;
+  if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Peer), &PeerLength) == 0) {
+    if (Peer.ss_family == AF_INET) {
+      const in_addr& Ip = reinterpret_cast<const sockaddr_in&>(Peer).sin_addr;
+      if (Ip.s_addr != htonl(INADDR_LOOPBACK)) {
+        Family = XCB_FAMILY_INTERNET;
+        Address.assign(reinterpret_cast<const char*>(&Ip), sizeof Ip);
+      }
+    } else if (Peer.ss_family == AF_INET6) {
+      const in6_addr& Ip = reinterpret_cast<const sockaddr_in6&>(Peer).sin6_addr;
+      if (IN6_IS_ADDR_V4MAPPED(&Ip)) {
+        in_addr V4{};
+        std::memcpy(&V4, Ip.s6_addr + 12, sizeof V4);
+        if (V4.s_addr != htonl(INADDR_LOOPBACK)) {
+          Family = XCB_FAMILY_INTERNET;
+          Address.assign(reinterpret_cast<const char*>(&V4), sizeof V4);
+        }
+      } else if (!IN6_IS_ADDR_LOOPBACK(&Ip)) {
+        Family = XCB_FAMILY_INTERNET_6;
+        Address.assign(reinterpret_cast<const char*>(&Ip), sizeof Ip);
+      }
+    }
+  }
   const std::string NumberText = std::to_string(Number);
   char CookieName[] = "MIT-MAGIC-COOKIE-1";
   char* Names[] = {CookieName};
   const int Lengths[] = {static_cast<int>(std::strlen(CookieName))};
-  Xauth* Auth = XauGetBestAuthByAddr(FamilyLocal, static_cast<unsigned>(std::strlen(Host)), Host,
+  Xauth* Auth = XauGetBestAuthByAddr(Family, static_cast<unsigned>(Address.size()), Address.data(),
                                      static_cast<unsigned>(NumberText.size()), NumberText.c_str(),
                                      1, Names, Lengths);
   const std::string Name = Auth != nullptr ? std::string(Auth->name, Auth->name_length) : "";
@@ -191,49 +224,58 @@ TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& 
 
 }  // namespace
 
-TQtXConnection::~TQtXConnection() {
-  if (FXcb != nullptr) xcb_disconnect(FXcb);
-}
-
 std::string TQtXConnection::Open(const std::string& Display, TQtWireSocket::TDeadline Deadline,
                                  std::chrono::milliseconds Budget) {
   if (Display.empty()) return "DISPLAY is not set";
   const std::optional<TDisplayName> Name = Parse(Display);
   if (!Name) return "cannot open the X display " + Quoted(Display);
-  if (Name->Local) return OpenLocal(Display, Name->Number, Name->Screen, Deadline, Budget);
-  return OpenRemote(Display, Name->Screen);
-}
-
-std::string TQtXConnection::OpenLocal(const std::string& Display, unsigned Number, long long Screen,
-                                      TQtWireSocket::TDeadline Deadline,
-                                      std::chrono::milliseconds Budget) {
-  const std::string Named = "the X display " + Quoted(Display);
-  // libxcb tries the abstract socket first, then the file.
-  const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Number);
   TResult Result = TResult::Refused;
   int Error = 0;
-  for (const size_t Offset : {1U, 0U}) {
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    std::memcpy(Address.sun_path + Offset, Path.c_str(), Path.size() + 1);
-    // An abstract name is its leading NUL and the path, a file's path ends
-    // with a NUL: the same length either way.
-    const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + Path.size() + 1);
-    FSocket = std::make_unique<TQtWireSocket>(Deadline);
-    Result = FSocket->Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length);
-    Error = FSocket->Error();
-    if (Result != TResult::Refused) break;
+  if (Name->Host.empty()) {
+    // libxcb tries the abstract socket first, then the file.
+    const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Name->Number);
+    for (const size_t Offset : {1U, 0U}) {
+      sockaddr_un Address{};
+      Address.sun_family = AF_UNIX;
+      std::memcpy(Address.sun_path + Offset, Path.c_str(), Path.size() + 1);
+      // An abstract name is its leading NUL and the path, a file's path
+      // ends with a NUL: the same length either way.
+      const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + Path.size() + 1);
+      FSocket = std::make_unique<TQtWireSocket>(Deadline);
+      Result = FSocket->Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length);
+      Error = FSocket->Error();
+      if (Result != TResult::Refused) break;
+    }
+  } else {
+    // As libxcb: each address of the host in turn, port 6000 + the number.
+    // The name lookup itself has no deadline: the watchdog's.
+    addrinfo Hints{};
+    Hints.ai_family = AF_UNSPEC;
+    Hints.ai_socktype = SOCK_STREAM;
+    addrinfo* Found = nullptr;
+    const std::string Port = std::to_string(6000 + Name->Number);
+    if (getaddrinfo(Name->Host.c_str(), Port.c_str(), &Hints, &Found) == 0) {
+      for (const addrinfo* At = Found; At != nullptr; At = At->ai_next) {
+        FSocket = std::make_unique<TQtWireSocket>(Deadline);
+        Result = FSocket->Connect(At->ai_family, At->ai_addr, At->ai_addrlen);
+        Error = FSocket->Error();
+        if (Result != TResult::Refused) break;
+      }
+      freeaddrinfo(Found);
+    }
   }
   if (Result == TResult::Refused) return "cannot open the X display " + Quoted(Display);
   if (Result == TResult::Failed) {
     return "cannot open the X display " + Quoted(Display) + ": " +
            TQtWireSocket::Describe(Result, Error, Budget);
   }
+  const std::string Named = "the X display " + Quoted(Display);
   std::string Reply;
-  if (Result == TResult::Done) Result = FSocket->Send(SetupRequest(Number));
+  if (Result == TResult::Done) Result = FSocket->Send(SetupRequest(FSocket->Fd(), Name->Number));
   if (Result == TResult::Done) Result = FSocket->ReceiveInto(Reply, 8);
-  if (Result == TResult::Done)
+  if (Result == TResult::Done) {
     Result = FSocket->ReceiveInto(Reply, 4 * size_t{Read<uint16_t>(Reply, 6)});
+  }
   if (Result == TResult::Done && Reply[0] != 1) {
     // Failed (0) or Authenticate (2): the reason follows the header.
     const size_t Length = Reply[0] == 0 ? Read<uint8_t>(Reply, 1) : Reply.size() - 8;
@@ -243,42 +285,11 @@ std::string TQtXConnection::OpenLocal(const std::string& Display, unsigned Numbe
   if (Result != TResult::Done) {
     return Named + " " + TQtWireSocket::Describe(Result, FSocket->Error(), Budget);
   }
-  const uint32_t Root = RootOf(Reply, Screen);
-  if (Root == 0) return Named + " has no screen " + std::to_string(Screen);
+  const uint32_t Root = RootOf(Reply, Name->Screen);
+  if (Root == 0) return Named + " has no screen " + std::to_string(Name->Screen);
   Result = ReadAccessibilityBus(*FSocket, Root, FAccessibilityBus);
   if (Result != TResult::Done) {
     return Named + " " + TQtWireSocket::Describe(Result, FSocket->Error(), Budget);
-  }
-  return {};
-}
-
-std::string TQtXConnection::OpenRemote(const std::string& Display, long long Screen) {
-  int Default = 0;
-  xcb_connection_t* Tried = xcb_connect(Display.c_str(), &Default);
-  if (xcb_connection_has_error(Tried) != 0) {
-    xcb_disconnect(Tried);
-    return "cannot open the X display " + Quoted(Display);
-  }
-  FXcb = Tried;
-  xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(xcb_get_setup(FXcb));
-  if (Screen < 0 || Screen >= Screens.rem) {
-    return "the X display " + Quoted(Display) + " has no screen " + std::to_string(Screen);
-  }
-  for (long long I = 0; I < Screen; ++I) xcb_screen_next(&Screens);
-  const std::string_view Name = "AT_SPI_BUS";
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Atom(
-      xcb_intern_atom_reply(FXcb, xcb_intern_atom(FXcb, 1, Name.size(), Name.data()), nullptr),
-      &std::free);
-  if (!Atom || Atom->atom == XCB_ATOM_NONE) return {};
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> Property(
-      xcb_get_property_reply(
-          FXcb, xcb_get_property(FXcb, 0, Screens.data->root, Atom->atom, XCB_ATOM_STRING, 0, 4096),
-          nullptr),
-      &std::free);
-  if (Property && Property->format == 8) {
-    FAccessibilityBus =
-        std::string(static_cast<const char*>(xcb_get_property_value(Property.get())),
-                    static_cast<size_t>(xcb_get_property_value_length(Property.get())));
   }
   return {};
 }

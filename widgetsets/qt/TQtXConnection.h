@@ -6,18 +6,15 @@
 
 #include "TQtWireSocket.h"
 
-struct xcb_connection_t;
-
 // A connection to the X server that DISPLAY names, made the way Qt's xcb
 // plugin will make its own, to learn before Qt does whether that one can
-// work. On a local display (":N", "unix:N") the connection set-up, and the
-// read of the root window's AT_SPI_BUS, are spoken on a socket of its own
-// within the deadline; a display on another host is left to xcb_connect,
-// which waits as long as the server lets it (the start-up watchdog's).
+// work: the connection set-up, and the read of the root window's
+// AT_SPI_BUS, spoken on a socket of its own within the deadline, since
+// xcb_connect waits as long as the server lets it.
 class TQtXConnection {
  public:
   TQtXConnection() = default;
-  ~TQtXConnection();
+  ~TQtXConnection() = default;
   TQtXConnection(const TQtXConnection&) = delete;
   TQtXConnection& operator=(const TQtXConnection&) = delete;
 
@@ -29,10 +26,6 @@ class TQtXConnection {
   const std::string& AccessibilityBus() const { return FAccessibilityBus; }
 
  private:
-  std::string OpenLocal(const std::string& Display, unsigned Number, long long Screen,
-                        TQtWireSocket::TDeadline Deadline, std::chrono::milliseconds Budget);
-  std::string OpenRemote(const std::string& Display, long long Screen);
   std::unique_ptr<TQtWireSocket> FSocket;
-  xcb_connection_t* FXcb = nullptr;
   std::string FAccessibilityBus;
 };
