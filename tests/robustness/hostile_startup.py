@@ -494,11 +494,9 @@ ROWS = [
     # Here fontconfig crashed on the font configuration's thread, while
     # bare Qt, reading it on its GUI thread, started.
     Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
-    Row("ulimit -v 100000", none, 1,
-        r"QZV417: start-up took more than 5 s, in the window's creation; ending it",
-        limits={resource.RLIMIT_AS: 100000 * 1024}, repeat=3,
-        known="Qt cannot start its D-Bus thread (QThread::start fails) and waits for it: "
-              "the watchdog ends it"),
+    # Between these two the outcome follows the binary's own size: Qt either
+    # cannot map its xcb plugin (below) or starts without its D-Bus thread
+    # (QThread::start fails), so no row pins it.
     Row("ulimit -v 90000", none, -signal.SIGABRT,
         r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
         limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
