@@ -17,10 +17,18 @@ namespace {
 
 const QString ResourceFolder = QStringLiteral(":/MAINICON");
 
+// The resources whose names end in Suffix. QDir's name filters would match
+// by regular expression, which loads PCRE2 and its half a mebibyte for it.
+QStringList ResourcesEnding(const QString& Suffix) {
+  QStringList Found = QDir(ResourceFolder).entryList(QDir::Files);
+  Found.removeIf([&Suffix](const QString& Name) { return !Name.endsWith(Suffix); });
+  return Found;
+}
+
 void ApplyWindowIcon() {
   const QDir Resources(ResourceFolder);
   QIcon Icon;
-  for (const QString& Image : Resources.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+  for (const QString& Image : ResourcesEnding(QStringLiteral(".png"))) {
     // Qt's own PNG reader, named: left to guess the format, Qt would load
     // every image-format plugin (GIF, ICO, JPEG) to ask each, for about a
     // mebibyte and some milliseconds of start-up.
@@ -63,8 +71,7 @@ class TFirstFrameWatch final : public QObject {
 }  // namespace
 
 void ApplyDesktopEntry() {
-  const QStringList Entries =
-      QDir(ResourceFolder).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+  const QStringList Entries = ResourcesEnding(QStringLiteral(".desktop"));
   if (!Entries.isEmpty()) {
     QGuiApplication::setDesktopFileName(QFileInfo(Entries.front()).completeBaseName());
   }
