@@ -27,7 +27,6 @@ TProbeGuard ProbeGuard() {
   const int Code = RunOtherProcess(BesideThisProgram(L"stack_guard_probe.exe") + L" guard \"" +
                                    Path + L"\"");
   EXPECT_EQ(Code, 0);
-  TProbeGuard Guard;
   unsigned long BeforeMain = 0, InMain = 0;
   if (std::FILE* File = _wfopen(Path, L"r")) {
     EXPECT_EQ(std::fscanf(File, "%lx %lx", &BeforeMain, &InMain), 2);

@@ -16,7 +16,9 @@ struct TErrorCase {
   bool SystemText;
 };
 
-void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
+// GoogleTest finds it by argument-dependent lookup, which clang does not
+// count as a use.
+[[maybe_unused]] void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ErrorText : public testing::TestWithParam<TErrorCase> {};
 
