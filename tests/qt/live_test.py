@@ -142,14 +142,22 @@ class LiveTest(unittest.TestCase):
         program = self.start(QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2")
         self.ready(program)
         window = program.x_window()
-        places = [("RIGHT", 1400, 2), ("LEFT", 100, 1), ("RIGHT", 1900, 2), ("LEFT", 600, 1)]
+        monitors = {"LEFT": (0, 0, 1280, 1024), "RIGHT": (1280, 0, 1280, 1024)}
+        # Where the window is moved, and where its frame stands after: where
+        # it was put, unless there it has grown past the monitor's edges. Put
+        # wholly on RIGHT at 2200,800, at twice the size it would reach 170
+        # pixels past the right edge and 56 past the bottom: it moves back
+        # just enough to be wholly on RIGHT.
+        places = [("RIGHT", 2, (1400, 100), (1400, 100)), ("LEFT", 1, (100, 100), (100, 100)),
+                  ("RIGHT", 2, (1900, 100), (1900, 100)), ("LEFT", 1, (600, 100), (600, 100)),
+                  ("RIGHT", 2, (2200, 800), (2030, 744))]
         seen = {}
-        for monitor, x, scale in places:
-            with self.subTest(f"onto {monitor} at {x}"):
-                run("xdotool", "windowmove", "--sync", str(window), str(x), "100")
-                size = (DESIGN[0] * scale, DESIGN[1] * scale)
-                wait_for(lambda: device_geometry(window)[2:] == size,
-                         f"the window at {size[0]}x{size[1]} device pixels")
+        for monitor, scale, (x, y), place in places:
+            with self.subTest(f"onto {monitor} at {x},{y}"):
+                run("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
+                frame = (*place, DESIGN[0] * scale, DESIGN[1] * scale)
+                wait_for(lambda: device_geometry(window) == frame,
+                         "the window's frame at {},{} {}x{} device pixels".format(*frame))
                 self.pointer_away()
                 shot = self.settled(program)
                 # The bus's extents are in Qt's pixels, the monitor's over its scale.
@@ -160,6 +168,13 @@ class LiveTest(unittest.TestCase):
                         self.assertFalse(overlap(controls[a], controls[b]), f"{a} overlaps {b}")
                 self.assertTrue(inside(rect(program.answer()), rect(program.window)),
                                 "the answer is cut")
+                # Each control whole on the monitor, in device pixels: Qt's
+                # keep a monitor's top left corner and are its scale apart.
+                mx, my = monitors[monitor][:2]
+                for name, (cx, cy, cw, ch) in controls.items():
+                    on_device = (mx + (cx - mx) * scale, my + (cy - my) * scale, cw * scale,
+                                 ch * scale)
+                    self.assertTrue(inside(on_device, monitors[monitor]), f"{name} is off {monitor}")
                 if monitor in seen:
                     if shot != seen[monitor]:
                         self.fail_with(f"back on {monitor} it looks otherwise",

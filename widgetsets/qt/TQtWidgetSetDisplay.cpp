@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TQtFormWindow.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
 
@@ -66,7 +67,7 @@ TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
 }
 
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
-  Form->Widget->resize(Width, Height);
+  static_cast<TQtFormWindow*>(Form->Widget)->ResizeClient({Width, Height});
 }
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
