@@ -40,6 +40,7 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   TWidgetEvents& FEvents;
   QMetaObject::Connection FScreenWatch;
   QTimer FDisplayChange;
+  // The ratio the window system last took the window's size at; 0 until shown.
   qreal FRatio = 0;
   QMargins FFrame;
 };
