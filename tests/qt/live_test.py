@@ -142,14 +142,22 @@ class LiveTest(unittest.TestCase):
         program = self.start(QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2")
         self.ready(program)
         window = program.x_window()
-        places = [("RIGHT", 1400, 2), ("LEFT", 100, 1), ("RIGHT", 1900, 2), ("LEFT", 600, 1)]
+        monitors = {"LEFT": (0, 0, 1280, 1024), "RIGHT": (1280, 0, 1280, 1024)}
+        # Where the window is moved, and where its frame stands after: where
+        # it was put, unless there it has grown past the monitor's edges. Put
+        # wholly on RIGHT at 2200,800, at twice the size it would reach 170
+        # pixels past the right edge and 56 past the bottom: it moves back
+        # just enough to be wholly on RIGHT.
+        places = [("RIGHT", 2, (1400, 100), (1400, 100)), ("LEFT", 1, (100, 100), (100, 100)),
+                  ("RIGHT", 2, (1900, 100), (1900, 100)), ("LEFT", 1, (600, 100), (600, 100)),
+                  ("RIGHT", 2, (2200, 800), (2030, 744))]
         seen = {}
-        for monitor, x, scale in places:
-            with self.subTest(f"onto {monitor} at {x}"):
-                run("xdotool", "windowmove", "--sync", str(window), str(x), "100")
-                size = (DESIGN[0] * scale, DESIGN[1] * scale)
-                wait_for(lambda: device_geometry(window)[2:] == size,
-                         f"the window at {size[0]}x{size[1]} device pixels")
+        for monitor, scale, (x, y), place in places:
+            with self.subTest(f"onto {monitor} at {x},{y}"):
+                run("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
+                frame = (*place, DESIGN[0] * scale, DESIGN[1] * scale)
+                wait_for(lambda: device_geometry(window) == frame,
+                         "the window's frame at {},{} {}x{} device pixels".format(*frame))
                 self.pointer_away()
                 shot = self.settled(program)
                 # The bus's extents are in Qt's pixels, the monitor's over its scale.
@@ -160,6 +168,14 @@ class LiveTest(unittest.TestCase):
                         self.assertFalse(overlap(controls[a], controls[b]), f"{a} overlaps {b}")
                 self.assertTrue(inside(rect(program.answer()), rect(program.window)),
                                 "the answer is cut")
+                # Each control whole on the monitor, in device pixels: Qt's
+                # keep a monitor's top left corner and are its scale apart.
+                mx, my = monitors[monitor][:2]
+                for name, (cx, cy, cw, ch) in controls.items():
+                    on_device = (mx + (cx - mx) * scale, my + (cy - my) * scale, cw * scale,
+                                 ch * scale)
+                    self.assertTrue(inside(on_device, monitors[monitor]),
+                                    f"{name} is off {monitor}")
                 if monitor in seen:
                     if shot != seen[monitor]:
                         self.fail_with(f"back on {monitor} it looks otherwise",
@@ -172,20 +188,20 @@ class LiveTest(unittest.TestCase):
                 factors = "LEFT=1;RIGHT=2" if scale == 1 else "LEFT=2;RIGHT=1"
                 self.assert_as_a_fresh_start(shot, monitor, QT_SCREEN_SCALE_FACTORS=factors)
 
-    def test_new_xsettings_are_as_a_fresh_start_with_them(self):
+    def serve(self, font, dpi):
+        """The settings an xsettingsd of start_manager's serves, once told."""
+        with open(os.path.join(self.scratch, "xsettingsd.conf"), "w") as f:
+            f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
+
+    def start_manager(self):
         settings = os.path.join(self.scratch, "xsettingsd.conf")
+        manager = subprocess.Popen(["xsettingsd", "-c", settings], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (manager.kill(), manager.wait()))
+        wait_for(lambda: selection_owner(b"_XSETTINGS_S0"), "the settings manager")
+        return manager
 
-        def serve(font, dpi):
-            with open(settings, "w") as f:
-                f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
-
-        def start_manager():
-            manager = subprocess.Popen(["xsettingsd", "-c", settings],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.addCleanup(lambda: (manager.kill(), manager.wait()))
-            wait_for(lambda: selection_owner(b"_XSETTINGS_S0"), "the settings manager")
-            return manager
-
+    def test_new_xsettings_are_as_a_fresh_start_with_them(self):
         # Qt's GTK theme, with no settings file to fall back on.
         environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
         # Each run from the design's font at 96 DPI, with a program of its
@@ -201,20 +217,20 @@ class LiveTest(unittest.TestCase):
                         ("96 again", "DejaVu Sans 9", 96, 265, "hup")],
         }
         for setting, steps in runs.items():
-            serve("DejaVu Sans 9", 96)
-            manager = start_manager()
+            self.serve("DejaVu Sans 9", 96)
+            manager = self.start_manager()
             program = self.start(**environment)
             self.ready(program)
             window = program.x_window()
             for what, font, dpi, width, how in steps:
                 with self.subTest(f"{setting} {what}"):
-                    serve(font, dpi)
+                    self.serve(font, dpi)
                     if how == "hup":
                         manager.send_signal(signal.SIGHUP)
                     else:
                         manager.kill()
                         manager.wait()
-                        manager = start_manager()
+                        manager = self.start_manager()
                     wait_for(lambda: device_geometry(window)[2] == width,
                              f"the window {width} pixels wide")
                     self.pointer_away()
@@ -224,6 +240,26 @@ class LiveTest(unittest.TestCase):
             manager.kill()
             manager.wait()
 
+    def test_grown_past_the_screens_edge_by_a_new_xft_dpi_it_moves_back_onto_it(self):
+        # Each place is wholly on the 1280x1024 screen at 96 DPI; at 192 the
+        # window, twice the size, would reach past the right or the bottom
+        # edge there and moves just enough to be wholly on the screen. Back
+        # at 96 it shrinks where it stands.
+        self.serve("DejaVu Sans 9", 96)
+        manager = self.start_manager()
+        program = self.start(XDG_CURRENT_DESKTOP="GNOME", XDG_CONFIG_HOME=self.scratch)
+        self.ready(program)
+        window = program.x_window()
+        for place, grown in [((1000, 700), (750, 700)), ((500, 850), (500, 744))]:
+            with self.subTest(f"at {place[0]},{place[1]}"):
+                run("xdotool", "windowmove", "--sync", str(window), *map(str, place))
+                wait_for(lambda: device_geometry(window) == (*place, *DESIGN),
+                         f"the window at {place[0]},{place[1]}")
+                for dpi, frame in [(192, (*grown, 530, 280)), (96, (*grown, *DESIGN))]:
+                    self.serve("DejaVu Sans 9", dpi)
+                    manager.send_signal(signal.SIGHUP)
+                    wait_for(lambda: device_geometry(window) == frame,
+                             "at {} DPI the frame at {},{} {}x{}".format(dpi, *frame))
 
     def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
         wayland = HeadlessWayland()

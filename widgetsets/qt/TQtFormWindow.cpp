@@ -68,12 +68,22 @@ void TQtFormWindow::WatchScreen() {
 // handled once.
 void TQtFormWindow::ReportDisplayChanged() { FDisplayChange.start(0); }
 
+// The form sizes its window anew for the new ratio (ResizeClient) where its
+// frame stands, and only then sees whether it has grown off the screen:
+// until then the window system still has the frame at its old device size.
 void TQtFormWindow::DisplayChanged() {
-  if (devicePixelRatioF() != FRatio) {
-    FRatio = devicePixelRatioF();
-    RenewNativeGeometry();
-  }
   FEvents.DisplayChanged();
+  if (devicePixelRatioF() != FRatio) ResizeClient(size());
+}
+
+void TQtFormWindow::ResizeClient(const QSize& Size) {
+  // Before the first show Qt passes everything over at the screen's ratio.
+  if (FRatio == 0 || devicePixelRatioF() == FRatio) {
+    resize(Size);
+    return;
+  }
+  FRatio = devicePixelRatioF();
+  RenewNativeGeometry(Size);
 }
 
 // Qt passes a size and a minimum to the window system, and sizes the
@@ -84,8 +94,7 @@ void TQtFormWindow::DisplayChanged() {
 // sized anew (QBackingStore::resize scales by the window's ratio now) and
 // the whole window drawn again, without the style's pictures cached at the
 // old ratio.
-void TQtFormWindow::RenewNativeGeometry() {
-  const QSize Size = size();
+void TQtFormWindow::RenewNativeGeometry(const QSize& Size) {
   const QSize Min = minimumSize();
   setMinimumSize(0, 0);
   setMinimumSize(Min);

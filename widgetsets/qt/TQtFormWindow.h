@@ -17,6 +17,9 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   QString Text() const override { return windowTitle(); }
   // move() places the frame, resize() sizes the client area.
   void SetBounds(const QRect& Bounds) override;
+  // Sizes the client area, on the window system too where a new device
+  // pixel ratio has left the native window at its old device size.
+  void ResizeClient(const QSize& Size);
 
  protected:
   bool event(QEvent* Event) override;
@@ -32,11 +35,12 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void WatchScreen();
   void ReportDisplayChanged();
   void DisplayChanged();
-  void RenewNativeGeometry();
+  void RenewNativeGeometry(const QSize& Size);
 
   TWidgetEvents& FEvents;
   QMetaObject::Connection FScreenWatch;
   QTimer FDisplayChange;
+  // The ratio the window system last took the window's size at; 0 until shown.
   qreal FRatio = 0;
   QMargins FFrame;
 };

@@ -2,9 +2,11 @@
 #include <QFont>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
+#include "TQtFormWindow.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
 
@@ -60,13 +62,18 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
           Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
 }
 
+// The frame as the window system has it, in Qt's pixels at the window's
+// ratio now: when Xft/DPI changes the ratio of the screen the window is on,
+// the widget keeps its geometry in the old ratio's pixels until it is sized
+// again, while QWindow maps the native frame by the new one.
 TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
-  const QRect Frame = Form->Widget->frameGeometry();
+  const QWindow* Window = Form->Widget->windowHandle();
+  const QRect Frame = Window != nullptr ? Window->frameGeometry() : Form->Widget->frameGeometry();
   return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
 }
 
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
-  Form->Widget->resize(Width, Height);
+  static_cast<TQtFormWindow*>(Form->Widget)->ResizeClient({Width, Height});
 }
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
