@@ -24,7 +24,7 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  // The first one painted ends start-up (QtStartupGuard.h).
+  // The first one painted ends start-up (startup/QtStartupGuard.h).
   void paintEvent(QPaintEvent* Event) override;
 
  private:

@@ -15,22 +15,22 @@
 #include <future>
 
 #include "Exception.h"
-#include "QtBusCheck.h"
-#include "QtDescriptorCheck.h"
-#include "QtDisplay.h"
-#include "QtFontConfiguration.h"
-#include "QtProgramIdentity.h"
-#include "StartupTrace.h"
-#include "QtSignalWatcher.h"
-#include "QtStartupGuard.h"
 #include "QtText.h"
-#include "QtTranslations.h"
+#include "StartupTrace.h"
 #include "TQtButton.h"
-#include "TQtDesktopSettings.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
+#include "settings/TQtDesktopSettings.h"
+#include "startup/QtBusCheck.h"
+#include "startup/QtDescriptorCheck.h"
+#include "startup/QtFontConfiguration.h"
+#include "startup/QtProgramIdentity.h"
+#include "startup/QtStartupGuard.h"
+#include "startup/QtTranslations.h"
+#include "startup/TQtDisplay.h"
+#include "startup/TQtSignalWatcher.h"
 
 namespace {
 
