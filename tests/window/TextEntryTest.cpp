@@ -126,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLongText{"TypedMebibyte", "Typed", std::string(1 << 20, 'x'), std::string(32767, 'x')},
         TLongText{"SetMebibyte", "Set", std::string(1 << 20, 'x'), std::string(32767, 'x')},
         TLongText{"PastedMillion", "Pasted", std::string(1000000, '7'), std::string(32767, '7')},
-        TLongText{"PastedAtTheLimit", "Pasted", std::string(32767, '7'),
-                  std::string(32767, '7')},
+        TLongText{"PastedAtTheLimit", "Pasted", std::string(32767, '7'), std::string(32767, '7')},
         // 16,383 pairs fill 32,766 units; half of the next one would not do.
         TLongText{"SetPairs", "Set", Repeated(Emoji, 20000), Repeated(Emoji, 16383)}),
     [](const testing::TestParamInfo<TLongText>& Info) { return std::string(Info.param.Name); });
