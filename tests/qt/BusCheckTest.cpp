@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "QtBusCheck.h"
-#include "TQtBusClient.h"
+#include "startup/QtBusCheck.h"
+#include "startup/TQtBusClient.h"
 
 namespace {
 

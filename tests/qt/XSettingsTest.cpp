@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "QtXSettings.h"
+#include "settings/QtXSettings.h"
 
 namespace {
 

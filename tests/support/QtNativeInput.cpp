@@ -26,7 +26,7 @@ QWidget* WidgetOf(const TControl& Control) {
   if (!Control.HandleAllocated()) {
     throw std::logic_error("\"" + Control.Name() + "\" has no native widget");
   }
-  return Control.Handle()->Widget;
+  return &Control.Handle()->Widget();
 }
 
 // What a widget shows of a text in the given format: rich text is rendered.
@@ -50,10 +50,10 @@ QString WithoutMnemonic(const QString& Caption) {
 }
 
 TControl* FindControl(TWinControl& Parent, const QWidget* Widget) {
-  if (Parent.HandleAllocated() && Parent.Handle()->Widget == Widget) return &Parent;
+  if (Parent.HandleAllocated() && &Parent.Handle()->Widget() == Widget) return &Parent;
   for (size_t I = 0; I < Parent.ControlCount(); ++I) {
     TControl* Control = Parent.Controls(I);
-    if (Control->HandleAllocated() && Control->Handle()->Widget == Widget) return Control;
+    if (Control->HandleAllocated() && &Control->Handle()->Widget() == Widget) return Control;
     if (auto* Container = dynamic_cast<TWinControl*>(Control)) {
       if (TControl* Found = FindControl(*Container, Widget)) return Found;
     }

@@ -7,7 +7,7 @@
 #include <QPixmapCache>
 #include <QScreen>
 
-#include "QtStartupGuard.h"
+#include "startup/QtStartupGuard.h"
 
 namespace {
 

@@ -3,16 +3,17 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "TQtPeer.h"
+#include "TWidgetHandle.h"
 #include "TWidgetSet.h"
 
 // The top-level window of a form. Closing it is the form's decision, so the
 // window system's close request goes to the form instead. A new frame, a new
 // screen and a new default font are reported to the form.
-class TQtFormWindow : public QWidget, public TQtPeer {
+class TQtFormWindow : public QWidget, public TWidgetHandle {
  public:
   explicit TQtFormWindow(TWidgetEvents& Events);
 
+  QWidget& Widget() override { return *this; }
   void SetText(const QString& Text) override { setWindowTitle(Text); }
   QString Text() const override { return windowTitle(); }
   // move() places the frame, resize() sizes the client area.
@@ -26,7 +27,7 @@ class TQtFormWindow : public QWidget, public TQtPeer {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  // The first one painted ends start-up (QtStartupGuard.h).
+  // The first one painted ends start-up (startup/QtStartupGuard.h).
   void paintEvent(QPaintEvent* Event) override;
 
  private:

@@ -15,22 +15,22 @@
 #include <future>
 
 #include "Exception.h"
-#include "QtBusCheck.h"
-#include "QtDescriptorCheck.h"
-#include "QtDisplay.h"
-#include "QtFontConfiguration.h"
-#include "QtProgramIdentity.h"
-#include "StartupTrace.h"
-#include "QtSignalWatcher.h"
-#include "QtStartupGuard.h"
 #include "QtText.h"
-#include "QtTranslations.h"
+#include "StartupTrace.h"
 #include "TQtButton.h"
-#include "TQtDesktopSettings.h"
 #include "TQtEdit.h"
 #include "TQtFormWindow.h"
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
+#include "settings/TQtDesktopSettings.h"
+#include "startup/QtBusCheck.h"
+#include "startup/QtDescriptorCheck.h"
+#include "startup/QtFontConfiguration.h"
+#include "startup/QtProgramIdentity.h"
+#include "startup/QtStartupGuard.h"
+#include "startup/QtTranslations.h"
+#include "startup/TQtDisplay.h"
+#include "startup/TQtSignalWatcher.h"
 
 namespace {
 
@@ -38,24 +38,22 @@ QWidget* ParentOf(const TWidgetParams& Params) {
   if (Params.Parent == nullptr) {
     throw EInvalidOperation("control \"" + std::string(Params.Name) + "\" has no parent window");
   }
-  return Params.Parent->Widget;
+  return &Params.Parent->Widget();
 }
 
-// The handle of a new widget, which is its kind's peer, with the name, text
-// and bounds it is made with.
-template <class TWidget>
-TWidgetHandle* Created(TWidget* Widget, const TWidgetParams& Params) {
-  auto* Handle = new TWidgetHandle{Widget, *Widget};
-  Widget->setObjectName(ToQString(Params.Name));
-  Widget->SetText(ToQString(Params.Text));
+// A new widget, which is its own handle, with the name, text and bounds it
+// is made with.
+TWidgetHandle* Created(TWidgetHandle* Handle, const TWidgetParams& Params) {
+  Handle->Widget().setObjectName(ToQString(Params.Name));
+  Handle->SetText(ToQString(Params.Text));
   const TRect& B = Params.Bounds;
-  Widget->SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
+  Handle->SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
   return Handle;
 }
 
 // A child shows with its window; one added to a visible window needs this.
 TWidgetHandle* Shown(TWidgetHandle* Handle) {
-  Handle->Widget->show();
+  Handle->Widget().show();
   return Handle;
 }
 
@@ -210,23 +208,22 @@ TWidgetHandle* TQtWidgetSet::CreateLabel(const TWidgetParams& Params, TWidgetEve
 }
 
 void TQtWidgetSet::DestroyHandle(TWidgetHandle* Handle) {
-  delete Handle->Widget;
-  delete Handle;
+  delete &Handle->Widget();
 }
 
 void TQtWidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                              int32_t Height) {
-  Handle->Peer.SetBounds(QRect(Left, Top, Width, Height));
+  Handle->SetBounds(QRect(Left, Top, Width, Height));
 }
 
 void TQtWidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
-  Handle->Peer.SetText(ToQString(Text));
+  Handle->SetText(ToQString(Text));
 }
 
-std::string TQtWidgetSet::GetText(TWidgetHandle* Handle) { return ToUtf8(Handle->Peer.Text()); }
+std::string TQtWidgetSet::GetText(TWidgetHandle* Handle) { return ToUtf8(Handle->Text()); }
 
 TSize TQtWidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
-  const QFontMetrics Metrics(Handle->Widget->font());
+  const QFontMetrics Metrics(Handle->Widget().font());
   // Line by line, trailing blanks included: "Answer is: " keeps its space.
   const QStringList Lines = ToQString(Text).split(QLatin1Char('\n'));
   int Width = 0;
@@ -238,32 +235,32 @@ TSize TQtWidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
 void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
                                std::span<TWidgetHandle* const> Others) {
   QWidget* Previous = nullptr;
-  for (const TWidgetHandle* Stop : Stops) {
-    Stop->Widget->setFocusPolicy(Qt::StrongFocus);
-    if (Previous != nullptr) QWidget::setTabOrder(Previous, Stop->Widget);
-    Previous = Stop->Widget;
+  for (TWidgetHandle* Stop : Stops) {
+    Stop->Widget().setFocusPolicy(Qt::StrongFocus);
+    if (Previous != nullptr) QWidget::setTabOrder(Previous, &Stop->Widget());
+    Previous = &Stop->Widget();
   }
   // Controls out of the tab list can still be clicked into.
-  for (const TWidgetHandle* Other : Others) Other->Widget->setFocusPolicy(Qt::ClickFocus);
+  for (TWidgetHandle* Other : Others) Other->Widget().setFocusPolicy(Qt::ClickFocus);
 }
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   SetStartupStep("the first frame");
-  QWidget* Window = Form->Widget;
+  QWidget& Window = Form->Widget();
   if (!FState.DesktopSettings) {
     // With no address Qt would start a bus of its own.
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
-    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(*Window, SessionBus);
+    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(Window, SessionBus);
   }
-  ApplyWindowIconAfterFirstFrame(*Window);
-  Window->show();
+  ApplyWindowIconAfterFirstFrame(Window);
+  Window.show();
   StartupTrace("show");
-  Window->raise();
-  Window->activateWindow();
-  if (First != nullptr) First->Widget->setFocus();
+  Window.raise();
+  Window.activateWindow();
+  if (First != nullptr) First->Widget().setFocus();
 }
 
 void TQtWidgetSet::HideForm(TWidgetHandle* Form) {
-  if (Form != nullptr) Form->Widget->hide();
+  if (Form != nullptr) Form->Widget().hide();
 }

@@ -19,7 +19,7 @@
 namespace {
 
 QScreen* ScreenOf(TWidgetHandle* Form) {
-  QScreen* Screen = Form != nullptr ? Form->Widget->screen() : nullptr;
+  QScreen* Screen = Form != nullptr ? Form->Widget().screen() : nullptr;
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
@@ -55,9 +55,9 @@ TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
 }
 
 TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
-  if (Form == nullptr || !Form->Widget->isVisible()) return {};
-  const QRect Frame = Form->Widget->frameGeometry();
-  const QRect Client = Form->Widget->geometry();
+  if (Form == nullptr || !Form->Widget().isVisible()) return {};
+  const QRect Frame = Form->Widget().frameGeometry();
+  const QRect Client = Form->Widget().geometry();
   return {Client.left() - Frame.left(), Client.top() - Frame.top(),
           Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
 }
@@ -67,17 +67,18 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
 // the widget keeps its geometry in the old ratio's pixels until it is sized
 // again, while QWindow maps the native frame by the new one.
 TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
-  const QWindow* Window = Form->Widget->windowHandle();
-  const QRect Frame = Window != nullptr ? Window->frameGeometry() : Form->Widget->frameGeometry();
+  const QWindow* Window = Form->Widget().windowHandle();
+  const QRect Frame =
+      Window != nullptr ? Window->frameGeometry() : Form->Widget().frameGeometry();
   return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
 }
 
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
-  static_cast<TQtFormWindow*>(Form->Widget)->ResizeClient({Width, Height});
+  static_cast<TQtFormWindow&>(*Form).ResizeClient({Width, Height});
 }
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
-  Form->Widget->setMinimumSize(Width, Height);
+  Form->Widget().setMinimumSize(Width, Height);
 }
 
 // On the controls, not the form: a font set on the form would come back as
@@ -93,7 +94,7 @@ void TQtWidgetSet::SetFontScale(TWidgetHandle* Form, double Factor) {
       Font.setPointSizeF(Font.pointSizeF() * Factor);
     }
   }
-  for (QWidget* Child : Form->Widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* Child : Form->Widget().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     Child->setFont(Font);
   }
 }
@@ -103,6 +104,6 @@ void TQtWidgetSet::SetChildBounds(TWidgetHandle* /*Form*/,
                                   std::span<const TPlacedWidget> Children) {
   for (const TPlacedWidget& Child : Children) {
     const TRect& B = Child.Bounds;
-    Child.Handle->Peer.SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
+    Child.Handle->SetBounds(QRect(B.Left, B.Top, B.Width, B.Height));
   }
 }

@@ -1,4 +1,4 @@
-#include "QtSignalWatcher.h"
+#include "TQtSignalWatcher.h"
 
 #include <fcntl.h>
 #include <unistd.h>

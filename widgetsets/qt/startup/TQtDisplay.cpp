@@ -1,4 +1,4 @@
-#include "QtDisplay.h"
+#include "TQtDisplay.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
