@@ -70,7 +70,7 @@ class TWin32Form final : public TWidgetHandle {
   HICON FBigIcon = nullptr;
   SIZE FMinClient{};
   double FFontScale = 1;
-  // Read once for each DPI and font: the system takes milliseconds for it.
+  // The message font its font was made from, at its DPI.
   LOGFONTW FMessageFont{};
   HFONT FFont = nullptr;
 };

@@ -44,21 +44,11 @@ TWidgetSet& WidgetSet() { return TheWidgetSet; }
 TWin32WidgetSet& TWin32WidgetSet::Self() { return TheWidgetSet; }
 
 LOGFONTW TWin32WidgetSet::MessageFont(UINT Dpi) const {
-  if (Dpi == FState.SystemDpi) return FState.SystemMessageFont;
-  return ReadMessageFont(Dpi);
-}
-
-LOGFONTW TWin32WidgetSet::ReadMessageFont(UINT Dpi) const {
   std::optional<LOGFONTW> Font;
   if (FState.MessageFontStored) Font = Win32Dpi::StoredMessageFont(Dpi);
   if (!Font) Font = Win32Dpi::MessageFont(Dpi);
   if (!Font) throw Exception(LastErrorText("reading the system's message font"));
   return *Font;
-}
-
-void TWin32WidgetSet::MessageFontChanged() {
-  FState.MessageFontStored = true;
-  FState.SystemMessageFont = ReadMessageFont(FState.SystemDpi);
 }
 
 void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
@@ -110,9 +100,8 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
     StartupTrace("class-registration");
 
-    // Read here also so that a system without one fails early.
-    FState.SystemDpi = Win32Dpi::ForWindow(nullptr);
-    FState.SystemMessageFont = ReadMessageFont(FState.SystemDpi);
+    // The message font, read here so that a system without one fails early.
+    MessageFont(Win32Dpi::ForWindow(nullptr));
 
     // Fails where there is no window system to show windows on. Under Wine
     // that is also a prefix whose desktop was started without a display (by

@@ -54,12 +54,11 @@ class TWin32WidgetSet final : public TWidgetSet {
   // The application's own window: never shown, its caption is the title.
   HWND ApplicationWindow() const { return FState.ApplicationWindow; }
   HINSTANCE Instance() const { return FState.Instance; }
-  // The system's message font at Dpi, the system DPI's as read at the start
-  // or at the last change; throws Exception when the system has none.
+  // The system's message font at Dpi; throws Exception when it has none.
   LOGFONTW MessageFont(UINT Dpi) const;
   // The user has chosen another message font: from now on it is read as the
   // control panel has stored it.
-  void MessageFontChanged();
+  void MessageFontChanged() { FState.MessageFontStored = true; }
   // The regional settings changed when WM_SETTINGCHANGE says "intl".
   void SettingChanged(LPARAM LParam);
 
@@ -75,8 +74,6 @@ class TWin32WidgetSet final : public TWidgetSet {
   // WM_COMMAND passed back to the peer of the control that sent it; true
   // when that handled it.
   bool Reflect(WPARAM WParam, LPARAM LParam);
-  // MessageFont, read from the system.
-  LOGFONTW ReadMessageFont(UINT Dpi) const;
   // The form Window is in.
   TWin32Form* FormOf(HWND Window) const;
   HFONT FontFor(HWND Window) const;
@@ -100,10 +97,6 @@ class TWin32WidgetSet final : public TWidgetSet {
     HWND ApplicationWindow = nullptr;
     // The message font has changed since the start (MessageFontChanged).
     bool MessageFontStored = false;
-    // The message font at the system DPI, read once: the system takes
-    // milliseconds for it.
-    UINT SystemDpi = 0;
-    LOGFONTW SystemMessageFont{};
     bool Terminated = false;
     // The first form shown takes the show state the program was started
     // with (SW_SHOWDEFAULT); later ones show normally.

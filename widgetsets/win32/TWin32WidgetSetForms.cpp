@@ -100,8 +100,7 @@ TDisplayMetrics TWin32WidgetSet::DisplayMetrics(TWidgetHandle* Form) {
   TDisplayMetrics Metrics;
   const UINT Dpi = Form != nullptr ? FormOfHandle(Form).Dpi() : Win32Dpi::ForWindow(nullptr);
   Metrics.Dpi = static_cast<int32_t>(Dpi);
-  const LOGFONTW& Font =
-      Form != nullptr ? FormOfHandle(Form).MessageFont() : FState.SystemMessageFont;
+  const LOGFONTW Font = Form != nullptr ? FormOfHandle(Form).MessageFont() : MessageFont(Dpi);
   // A negative height is the em; a positive one the cell, a little more.
   Metrics.FontPixels = Font.lfHeight < 0 ? -Font.lfHeight : Font.lfHeight;
   HMONITOR Monitor = Form != nullptr ? MonitorFromWindow(Form->Window, MONITOR_DEFAULTTONEAREST)
