@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +236,57 @@ INSTANTIATE_TEST_SUITE_P(Announced, RegionalChange,
 // "Make text bigger", as the control panel makes it: another process sets a
 // new message font and announces it. The running window takes the font and
 // grows with it, and goes back when it is undone.
+// A procedure another module put on each button as Windows made it, ahead of
+// ours (a CBT hook subclasses at creation, as tools that hook a process do):
+// ours must pass messages on to it, not straight to the class's.
+class ProcedureBeforeOurs : public ProgramWindow {
+ protected:
+  void SetUp() override {
+    Hook = SetWindowsHookExW(WH_CBT, SubclassButtons, nullptr, GetCurrentThreadId());
+    ASSERT_NE(Hook, nullptr);
+    ProgramWindow::SetUp();
+  }
+  void TearDown() override {
+    ProgramWindow::TearDown();
+    UnhookWindowsHookEx(Hook);
+    Previous.clear();
+    Seen.clear();
+  }
+
+  static LRESULT CALLBACK SubclassButtons(int Code, WPARAM WParam, LPARAM LParam) {
+    auto* Window = reinterpret_cast<HWND>(WParam);
+    if (Code == HCBT_CREATEWND && lstrcmpiW(ClassOf(Window).c_str(), L"Button") == 0) {
+      Previous[Window] = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Earlier)));
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+  }
+  static LRESULT CALLBACK Earlier(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    Seen[Window].push_back(Message);
+    return CallWindowProcW(Previous.at(Window), Window, Message, WParam, LParam);
+  }
+
+  static bool SawMessage(HWND Window, UINT Message) {
+    const auto Found = Seen.find(Window);
+    return Found != Seen.end() &&
+           std::find(Found->second.begin(), Found->second.end(), Message) != Found->second.end();
+  }
+
+  HHOOK Hook = nullptr;
+  static inline std::map<HWND, WNDPROC> Previous;
+  static inline std::map<HWND, std::vector<UINT>> Seen;
+};
+
+TEST_F(ProcedureBeforeOurs, StillGetsTheButtonsMessagesAndAClickStillReachesTheForm) {
+  HWND DoIt = WindowOf(*W->buDoIt);
+  ASSERT_EQ(Previous.count(DoIt), 1u) << "the hook saw the button made";
+  SendMessageW(DoIt, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DoIt"));
+  EXPECT_TRUE(SawMessage(DoIt, WM_SETTEXT)) << "our procedure dropped the one before it";
+  NativeInput::Click(*W->buDoIt);
+  EXPECT_TRUE(SawMessage(DoIt, WM_LBUTTONUP));
+  EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "26.565051177078");
+}
+
 TEST_F(ProgramWindow, FollowsANewMessageFontChosenWhileItRuns) {
   const LONG Before = MessageFont().lfHeight;
   const auto SetFont = [&](LONG Height) {

@@ -7,15 +7,15 @@
 
 #include "TWidgetSet.h"
 
-// The native side of a control: its window and where its events go. What a
-// kind of control does differently is its own class's (Win32Controls.h); a
-// form is this class itself. Forms keep here the child that had the focus
-// when they were last deactivated, to give it back, and what their DPI gives
-// them: the DPI, the icons at its sizes, the smallest client area the user
-// can size them to and the factor of their controls' font (below 1 where the
-// layer lowered the scale to fit the work area).
+// The native side of a control or a form: its window and where its events
+// go. What a kind does differently is its own class's (TWin32Form,
+// TWin32Button, TWin32Edit, TWin32Label).
 struct TWidgetHandle {
+  TWidgetHandle() = default;
+  TWidgetHandle(const TWidgetHandle&) = delete;
+  TWidgetHandle& operator=(const TWidgetHandle&) = delete;
   virtual ~TWidgetHandle() = default;
+
   // A notification the window sent its parent in WM_COMMAND, passed back to
   // it whatever the parent is; true when handled.
   virtual bool Command(WORD /*Code*/) { return false; }
@@ -26,13 +26,17 @@ struct TWidgetHandle {
   virtual std::u16string NativeText(std::string_view Text) const;
   // Gives the window Text, which NativeText made.
   virtual void SetText(const std::u16string& Text);
+  // The text the window has.
+  std::u16string WindowText() const;
+  // A message for a control's window ahead of its class's procedure; the
+  // default passes it on to the next in the chain (Win32Subclass::Next).
+  virtual LRESULT ControlMessage(UINT Message, WPARAM WParam, LPARAM LParam);
 
   HWND Window = nullptr;
   TWidgetEvents* Events = nullptr;
-  HWND SavedFocus = nullptr;
-  UINT Dpi = 96;
-  HICON SmallIcon = nullptr;
-  HICON BigIcon = nullptr;
-  SIZE MinClient{};
-  double FontScale = 1;
 };
+
+// Text as the wide calls take it.
+inline const wchar_t* Wide(const std::u16string& Text) {
+  return reinterpret_cast<const wchar_t*>(Text.c_str());
+}

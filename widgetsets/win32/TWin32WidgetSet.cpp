@@ -2,19 +2,17 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <memory>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "Exception.h"
 #include "StartupTrace.h"
 #include "Utf.h"
-#include "Win32Controls.h"
 #include "Win32Dpi.h"
 #include "Win32Error.h"
 #include "Win32LiveRegion.h"
 #include "Win32ProcAddress.h"
+#include "Win32Subclass.h"
 
 namespace {
 
@@ -28,10 +26,6 @@ constexpr const wchar_t* ApplicationClassName = L"TApplication";
 // Escape; control ids from here on never answer to those (IDOK..IDCONTINUE
 // are 1..11).
 constexpr WORD FirstControlId = 100;
-
-const wchar_t* Wide(const std::u16string& Text) {
-  return reinterpret_cast<const wchar_t*>(Text.c_str());
-}
 
 }  // namespace
 
@@ -47,6 +41,16 @@ void TWin32WidgetSet::SettingChanged(LPARAM LParam) {
 
 TWidgetSet& WidgetSet() { return TheWidgetSet; }
 
+TWin32WidgetSet& TWin32WidgetSet::Self() { return TheWidgetSet; }
+
+LOGFONTW TWin32WidgetSet::MessageFont(UINT Dpi) const {
+  std::optional<LOGFONTW> Font;
+  if (FState.MessageFontStored) Font = Win32Dpi::StoredMessageFont(Dpi);
+  if (!Font) Font = Win32Dpi::MessageFont(Dpi);
+  if (!Font) throw Exception(LastErrorText("reading the system's message font"));
+  return *Font;
+}
+
 void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState = TState{};
   FState.Events = &Events;
@@ -61,12 +65,14 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     // go on meanwhile. The process's activation context, from the
     // executable's manifest, picks the version, 6 for the program.
     using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto InitControls = Win32ProcAddress<TInitCommonControlsEx>(
-        LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx");
+    HMODULE Comctl32 = LoadLibraryW(L"comctl32.dll");
+    const auto InitControls =
+        Win32ProcAddress<TInitCommonControlsEx>(Comctl32, "InitCommonControlsEx");
     const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     if (InitControls == nullptr || !InitControls(&Controls)) {
       throw Exception(LastErrorText("InitCommonControlsEx"));
     }
+    if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
 
     // The program's icon (QZV417/resources/QZV417.rc), only its images of
     // the system DPI's two sizes: without the small one the class would read
@@ -94,8 +100,8 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     if (FState.ApplicationClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
     StartupTrace("class-registration");
 
-    // The message font, made here so that a system without one fails early.
-    FState.Fonts.ForDpi(Win32Dpi::ForWindow(nullptr));
+    // The message font, read here so that a system without one fails early.
+    MessageFont(Win32Dpi::ForWindow(nullptr));
 
     // Fails where there is no window system to show windows on. Under Wine
     // that is also a prefix whose desktop was started without a display (by
@@ -126,7 +132,6 @@ void TWin32WidgetSet::AppFinalize() {
 void TWin32WidgetSet::ReleaseResources() {
   if (FState.ApplicationWindow != nullptr) DestroyWindow(FState.ApplicationWindow);
   FState.ApplicationWindow = nullptr;
-  FState.Fonts.Release();
   if (FState.FormClass != 0) UnregisterClassW(MAKEINTATOM(FState.FormClass), FState.Instance);
   FState.FormClass = 0;
   if (FState.ApplicationClass != 0) {
@@ -212,256 +217,6 @@ TWidgetHandle* TWin32WidgetSet::FindHandle(HWND Window) const {
   return Found == FState.Handles.end() ? nullptr : Found->second;
 }
 
-TWidgetHandle* TWin32WidgetSet::CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) {
-  auto Handle = std::make_unique<TWidgetHandle>();
-  Handle->Events = &Events;
-  Handle->Dpi = Win32Dpi::ForWindow(nullptr);
-  const TRect& B = Params.Bounds;
-  const RECT Frame = FrameFor(*Handle, B.Left, B.Top, B.Width, B.Height);
-  // Not owned by the application window: an owned window gets no taskbar
-  // button, and the owner is never shown to carry one.
-  // FormProc enters the handle in FState.Handles at WM_NCCREATE.
-  HWND Window =
-      CreateWindowExW(FormExStyle, MAKEINTATOM(FState.FormClass), Wide(Utf8ToUtf16(Params.Text)),
-                      FormStyle, Frame.left, Frame.top, Frame.right - Frame.left,
-                      Frame.bottom - Frame.top, nullptr, nullptr, FState.Instance, Handle.get());
-  if (Window == nullptr) throw Exception(LastErrorText("creating a form's window"));
-  ApplyDpi(*Handle, Win32Dpi::ForWindow(Window));
-  return Handle.release();
-}
-
-TWidgetHandle* TWin32WidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {
-  return CreateChild(std::make_unique<TWin32Button>(), Params, Events, WC_BUTTONW, BS_PUSHBUTTON,
-                     0);
-}
-
-TWidgetHandle* TWin32WidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) {
-  TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Edit>(), Params, Events, WC_EDITW,
-                                      ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  // What typing and pasting may bring (also the system's default).
-  SendMessageW(Handle->Window, EM_SETLIMITTEXT, MaxEditLength, 0);
-  return Handle;
-}
-
-TWidgetHandle* TWin32WidgetSet::CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) {
-  // SS_NOPREFIX: a label shows an ampersand as it is.
-  TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Label>(), Params, Events, WC_STATICW,
-                                      SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-  Win32LiveRegion::Add(Handle->Window);
-  return Handle;
-}
-
-TWidgetHandle* TWin32WidgetSet::CreateChild(std::unique_ptr<TWidgetHandle> Handle,
-                                            const TWidgetParams& Params, TWidgetEvents& Events,
-                                            const wchar_t* ClassName, DWORD Style, DWORD ExStyle) {
-  if (Params.Parent == nullptr) {
-    throw EInvalidOperation("a control needs a parent window: " + std::string(Params.Name));
-  }
-  Handle->Events = &Events;
-  // WS_TABSTOP is SetTabOrder's to give.
-  const TRect& B = Params.Bounds;
-  HWND Window = CreateWindowExW(
-      ExStyle, ClassName, Wide(Handle->NativeText(Params.Text)), WS_CHILD | WS_VISIBLE | Style,
-      B.Left, B.Top, B.Width, B.Height, Params.Parent->Window,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FState.NextControlId++)), FState.Instance,
-      nullptr);
-  if (Window == nullptr) throw Exception(LastErrorText("creating a control's window"));
-  Handle->Window = Window;
-  try {
-    FState.Handles.emplace(Window, Handle.get());
-  } catch (...) {
-    DestroyWindow(Window);
-    throw;
-  }
-  // A control may hold others: their notifications come to it.
-  SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc));
-  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Window)), FALSE);
-  return Handle.release();
-}
-
-void TWin32WidgetSet::DestroyHandle(TWidgetHandle* Handle) {
-  FState.Handles.erase(Handle->Window);
-  DestroyWindow(Handle->Window);
-  delete Handle;
-}
-
-void TWin32WidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
-                                int32_t Height) {
-  RECT Frame{Left, Top, Left + Width, Top + Height};
-  // A form's: the frame at Left, Top around the client area.
-  if ((GetWindowLongPtrW(Handle->Window, GWL_STYLE) & WS_CHILD) == 0) {
-    Frame = FrameFor(*Handle, Left, Top, Width, Height);
-  }
-  SetWindowPos(Handle->Window, nullptr, Frame.left, Frame.top, Frame.right - Frame.left,
-               Frame.bottom - Frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TWin32WidgetSet::SetText(TWidgetHandle* Handle, std::string_view Text) {
-  Handle->SetText(Handle->NativeText(Text));
-}
-
-std::string TWin32WidgetSet::GetText(TWidgetHandle* Handle) {
-  return Utf16ToUtf8(WindowText(Handle->Window));
-}
-
-TSize TWin32WidgetSet::TextExtent(TWidgetHandle* Handle, std::string_view Text) {
-  const HFONT Font = FontFor(Handle->Window);
-  HDC Context = GetDC(Handle->Window);
-  if (Context == nullptr) throw Exception(LastErrorText("GetDC"));
-  HGDIOBJ Previous = SelectObject(Context, Font);
-  TEXTMETRICW Metrics{};
-  bool Measured = GetTextMetricsW(Context, &Metrics);
-  // A static control breaks its text into lines at each line feed; an empty
-  // line is as high as any other.
-  TSize Extent{0, 0};
-  size_t Start = 0;
-  while (Measured) {
-    const size_t End = std::min(Text.find('\n', Start), Text.size());
-    std::string_view Line = Text.substr(Start, End - Start);
-    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-    const std::u16string Wide16 = Utf8ToUtf16(Line);
-    SIZE Size{};
-    Measured = GetTextExtentPoint32W(Context, Wide(Wide16), static_cast<int>(Wide16.size()), &Size);
-    Extent.Width = std::max<int32_t>(Extent.Width, Size.cx);
-    Extent.Height += Metrics.tmHeight;
-    if (End == Text.size()) break;
-    Start = End + 1;
-  }
-  SelectObject(Context, Previous);
-  ReleaseDC(Handle->Window, Context);
-  if (!Measured) throw Exception(LastErrorText("measuring a text"));
-  return Extent;
-}
-
-// Tab moves through the children in z-order (GetNextDlgTabItem), so the
-// children of the tab list go to the top in its order, each with WS_TABSTOP;
-// every other child loses WS_TABSTOP.
-namespace {
-
-void SetTabStop(HWND Window, bool Stop) {
-  const LONG_PTR Style = GetWindowLongPtrW(Window, GWL_STYLE);
-  const LONG_PTR Wanted = Stop ? Style | WS_TABSTOP : Style & ~static_cast<LONG_PTR>(WS_TABSTOP);
-  if (Wanted != Style) SetWindowLongPtrW(Window, GWL_STYLE, Wanted);
-}
-
-}  // namespace
-
-void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
-                                  std::span<TWidgetHandle* const> Others) {
-  for (const TWidgetHandle* Other : Others) SetTabStop(Other->Window, false);
-  HWND After = HWND_TOP;
-  for (const TWidgetHandle* Stop : Stops) {
-    SetTabStop(Stop->Window, true);
-    SetWindowPos(Stop->Window, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    After = Stop->Window;
-  }
-}
-
-namespace {
-
-// SW_SHOWDEFAULT is the show state of the program's start-up information:
-// "Run: Minimized" in a shortcut, start /min or /max. Wine 8 shows a window
-// normally for it, so the state is read here, as Windows reads it.
-// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
-int StartupShowCommand() {
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  GetStartupInfoW(&Startup);
-  return (Startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? Startup.wShowWindow : SW_SHOWDEFAULT;
-}
-
-}  // namespace
-
-void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
-  ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
-  StartupTrace("show");
-  FState.ShownFirst = true;
-  Form->SavedFocus = nullptr;
-  // A form started minimised is not made active; restored, it gives First
-  // the focus (WM_SIZE).
-  if (IsIconic(Form->Window)) {
-    if (First != nullptr) Form->SavedFocus = First->Window;
-    return;
-  }
-  SetForegroundWindow(Form->Window);
-  // Paints the form now, its controls as their WM_PAINT comes.
-  UpdateWindow(Form->Window);
-  StartupTrace("first-paint");
-  SetFocus(First != nullptr ? First->Window : Form->Window);
-}
-
-void TWin32WidgetSet::HideForm(TWidgetHandle* Form) { ShowWindow(Form->Window, SW_HIDE); }
-
-LRESULT CALLBACK TWin32WidgetSet::FormProc(HWND Window, UINT Message, WPARAM WParam,
-                                           LPARAM LParam) {
-  TWidgetHandle* Handle = TheWidgetSet.FindHandle(Window);
-  if (Message == WM_NCCREATE) {
-    Handle = static_cast<TWidgetHandle*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-    Handle->Window = Window;
-    try {
-      TheWidgetSet.FState.Handles.emplace(Window, Handle);
-    } catch (...) {
-      return FALSE;  // CreateWindowExW fails, and CreateHandle says so
-    }
-  }
-  if (Handle == nullptr) return DefWindowProcW(Window, Message, WParam, LParam);
-  if (Message == WM_NCDESTROY) TheWidgetSet.FState.Handles.erase(Window);
-  // Nothing may unwind through the system's frames that called us.
-  try {
-    if (TheWidgetSet.FormMessage(*Handle, Message, WParam, LParam)) return 0;
-  } catch (...) {
-    Handle->Events->EventFailed();
-    return 0;
-  }
-  return DefWindowProcW(Window, Message, WParam, LParam);
-}
-
-bool TWin32WidgetSet::FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (DisplayMessage(Form, Message, WParam, LParam)) return true;
-  switch (Message) {
-    case WM_COMMAND:
-      return Reflect(WParam, LParam);
-    case WM_CLOSE:
-      Form.Events->CloseRequested();
-      return true;
-    // As a dialog does: the control that had the focus when the form was
-    // deactivated or minimised gets it back when the form gets the focus,
-    // which DefWindowProcW gives it on activation, and on being restored.
-    case WM_ACTIVATE:
-      if (LOWORD(WParam) == WA_INACTIVE) SaveFocus(Form);
-      return false;
-    case WM_SIZE:
-      if (WParam == SIZE_MINIMIZED) {
-        SaveFocus(Form);
-      } else if (GetActiveWindow() == Form.Window &&
-                 (GetFocus() == nullptr || GetFocus() == Form.Window)) {
-        RestoreFocus(Form);
-      }
-      return false;
-    case WM_SETFOCUS:
-      RestoreFocus(Form);
-      return true;
-    case WM_SETTINGCHANGE:
-      SettingChanged(LParam);
-      return false;
-    default:
-      return false;
-  }
-}
-
-void TWin32WidgetSet::SaveFocus(TWidgetHandle& Form) {
-  HWND Focus = GetFocus();
-  if (Focus != nullptr && IsChild(Form.Window, Focus)) Form.SavedFocus = Focus;
-}
-
-void TWin32WidgetSet::RestoreFocus(TWidgetHandle& Form) {
-  HWND Target = Form.SavedFocus;
-  if (Target == nullptr || !IsWindow(Target) || !IsChild(Form.Window, Target)) {
-    Target = GetNextDlgTabItem(Form.Window, nullptr, FALSE);
-  }
-  if (Target != nullptr) SetFocus(Target);
-}
-
 LRESULT CALLBACK TWin32WidgetSet::ApplicationProc(HWND Window, UINT Message, WPARAM WParam,
                                                   LPARAM LParam) {
   try {
@@ -481,38 +236,4 @@ LRESULT CALLBACK TWin32WidgetSet::ApplicationProc(HWND Window, UINT Message, WPA
     return 0;
   }
   return DefWindowProcW(Window, Message, WParam, LParam);
-}
-
-// Notifications carry the control's window; menus and accelerators, which a
-// form does not have, carry none.
-bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
-  TWidgetHandle* Child = FindHandle(reinterpret_cast<HWND>(LParam));
-  return Child != nullptr && Child->Command(HIWORD(WParam));
-}
-
-// The class's own procedure is the one every control had before this one:
-// it still has it while the control is destroyed, its handle gone.
-//
-// EM_SETLIMITTEXT bounds what is typed and pasted, not WM_SETTEXT, which
-// another program may send an edit with any length: an edit's text is cut
-// here as the layer's is (TWin32Edit::NativeText).
-LRESULT CALLBACK TWin32WidgetSet::ControlProc(HWND Window, UINT Message, WPARAM WParam,
-                                              LPARAM LParam) {
-  if (Message == WM_COMMAND && TheWidgetSet.Reflect(WParam, LParam)) return 0;
-  if (Message == WM_GETOBJECT) Win32LiveRegion::ObjectAsked(Window);
-  const auto Native = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Window, GCLP_WNDPROC));
-  if (Message == WM_SETTEXT && LParam != 0 &&
-      dynamic_cast<TWin32Edit*>(TheWidgetSet.FindHandle(Window)) != nullptr) {
-    const std::u16string_view Text(reinterpret_cast<const char16_t*>(LParam));
-    if (Text.size() > MaxEditLength) {
-      try {
-        const std::u16string Cut(Text.substr(0, Utf16PrefixLength(Text, MaxEditLength)));
-        return CallWindowProcW(Native, Window, Message, WParam,
-                               reinterpret_cast<LPARAM>(Cut.c_str()));
-      } catch (...) {
-        return FALSE;  // not set; nothing may unwind through the system's frames
-      }
-    }
-  }
-  return CallWindowProcW(Native, Window, Message, WParam, LParam);
 }

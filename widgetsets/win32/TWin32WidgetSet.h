@@ -6,12 +6,14 @@
 #include <unordered_map>
 
 #include "TWidgetHandle.h"
-#include "Win32FontCache.h"
 #include "TWidgetSet.h"
+#include "TWin32Form.h"
 
-// The widget set on plain Win32: forms are windows of a class of its own,
-// controls the system's BUTTON, EDIT and STATIC windows, all in the system's
-// message font. Everything runs on the thread that called AppInit.
+// The widget set on plain Win32: forms are windows of a class of its own
+// (TWin32Form), controls the system's BUTTON, EDIT and STATIC windows, all in
+// the system's message font. Everything runs on the thread that called
+// AppInit. Here: the application and its message loop; the forms and the
+// controls in the two files named below.
 class TWin32WidgetSet final : public TWidgetSet {
  public:
   void AppInit(TApplicationEvents& Events) override;
@@ -22,7 +24,7 @@ class TWin32WidgetSet final : public TWidgetSet {
   void AppSetTitle(std::string_view Title) override;
   void ShowErrorMessage(std::string_view Title, std::string_view Text) override;
 
-  TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) override;
+  // TWin32WidgetSetControls.cpp
   TWidgetHandle* CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) override;
   TWidgetHandle* CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) override;
   TWidgetHandle* CreateLabel(const TWidgetParams& Params, TWidgetEvents& Events) override;
@@ -34,10 +36,11 @@ class TWin32WidgetSet final : public TWidgetSet {
   TSize TextExtent(TWidgetHandle* Handle, std::string_view Text) override;
   void SetTabOrder(std::span<TWidgetHandle* const> Stops,
                    std::span<TWidgetHandle* const> Others) override;
+
+  // TWin32WidgetSetForms.cpp
+  TWidgetHandle* CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) override;
   void ShowForm(TWidgetHandle* Form, TWidgetHandle* First) override;
   void HideForm(TWidgetHandle* Form) override;
-
-  // Win32WidgetSetDisplay.cpp
   TDisplayMetrics DisplayMetrics(TWidgetHandle* Form) override;
   TMargins FrameMargins(TWidgetHandle* Form) override;
   TRect FrameBounds(TWidgetHandle* Form) override;
@@ -46,54 +49,39 @@ class TWin32WidgetSet final : public TWidgetSet {
   void SetFontScale(TWidgetHandle* Form, double Factor) override;
   void SetChildBounds(TWidgetHandle* Form, std::span<const TPlacedWidget> Children) override;
 
-  static constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  static constexpr DWORD FormExStyle = 0;
-
   // The handle of a window this widget set made, or null for any other.
   TWidgetHandle* FindHandle(HWND Window) const;
   // The application's own window: never shown, its caption is the title.
   HWND ApplicationWindow() const { return FState.ApplicationWindow; }
+  HINSTANCE Instance() const { return FState.Instance; }
+  // The system's message font at Dpi; throws Exception when it has none.
+  LOGFONTW MessageFont(UINT Dpi) const;
+  // The user has chosen another message font: from now on it is read as the
+  // control panel has stored it.
+  void MessageFontChanged() { FState.MessageFontStored = true; }
+  // The regional settings changed when WM_SETTINGCHANGE says "intl".
+  void SettingChanged(LPARAM LParam);
 
  private:
+  // The one instance, for the window procedures.
+  static TWin32WidgetSet& Self();
   static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
   static LRESULT CALLBACK ApplicationProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-  // Every control's window procedure, ahead of its class's.
-  static LRESULT CALLBACK ControlProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  // Every control's procedure, ahead of its class's (SetWindowSubclass), with
+  // its peer as Peer.
+  static LRESULT CALLBACK ControlProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                      UINT_PTR Id, DWORD_PTR Peer);
   // WM_COMMAND passed back to the peer of the control that sent it; true
   // when that handled it.
   bool Reflect(WPARAM WParam, LPARAM LParam);
-  // A message for a form; true when handled (the result is 0), false leaves
-  // it to DefWindowProcW.
-  bool FormMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
-  // A message about the display or the message font: the DPI changed, a
-  // sizing asks for the minimum size, the metrics changed. True when handled
-  // (the result is 0).
-  bool DisplayMessage(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
-  // Gives the form and its controls what its DPI needs: the font, the icons.
-  void ApplyDpi(TWidgetHandle& Form, UINT Dpi);
-  // WM_DPICHANGED: a DPI no display has changes nothing, and a suggested
-  // frame on no screen is left to the layer's placement.
-  void DpiChanged(TWidgetHandle& Form, WPARAM WParam, LPARAM LParam);
-  // The system's colours or visual style changed (high contrast turned on or
-  // off among them): the controls learn of it and the whole form repaints.
-  void ColoursChanged(TWidgetHandle& Form, UINT Message, WPARAM WParam, LPARAM LParam);
-  // The controls' font for the form's DPI and font factor.
-  HFONT ControlFont(const TWidgetHandle& Form);
-  HFONT FontFor(HWND Window);
-  static TMargins FrameMarginsOf(const TWidgetHandle& Form);
-  RECT FrameFor(const TWidgetHandle& Form, int32_t Left, int32_t Top, int32_t Width,
-                int32_t Height) const;
+  // The form Window is in.
+  TWin32Form* FormOf(HWND Window) const;
+  HFONT FontFor(HWND Window) const;
   // Makes Handle's window, of the system's class ClassName, and enters it.
   TWidgetHandle* CreateChild(std::unique_ptr<TWidgetHandle> Handle, const TWidgetParams& Params,
                              TWidgetEvents& Events, const wchar_t* ClassName, DWORD Style,
                              DWORD ExStyle);
-  // The regional settings changed when WM_SETTINGCHANGE says "intl".
-  void SettingChanged(LPARAM LParam);
   void Dispatch(MSG& Message);
-  // The form's child that has the focus, kept in the form's handle.
-  void SaveFocus(TWidgetHandle& Form);
-  // Focuses the kept child, or the first in the tab order.
-  void RestoreFocus(TWidgetHandle& Form);
   HWND ActiveForm() const;
   void ReleaseResources();
 
@@ -107,7 +95,8 @@ class TWin32WidgetSet final : public TWidgetSet {
     HICON ClassIcon = nullptr;
     HICON ClassSmallIcon = nullptr;
     HWND ApplicationWindow = nullptr;
-    TWin32FontCache Fonts;
+    // The message font has changed since the start (MessageFontChanged).
+    bool MessageFontStored = false;
     bool Terminated = false;
     // The first form shown takes the show state the program was started
     // with (SW_SHOWDEFAULT); later ones show normally.

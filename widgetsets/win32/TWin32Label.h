@@ -1,0 +1,12 @@
+#pragma once
+
+#include "TWidgetHandle.h"
+
+// The peer of a label, on the system's STATIC window: a new text is
+// announced to screen readers (Win32LiveRegion), the text it shows already
+// is not announced again.
+struct TWin32Label final : TWidgetHandle {
+  ~TWin32Label() override;
+  void SetText(const std::u16string& Text) override;
+  LRESULT ControlMessage(UINT Message, WPARAM WParam, LPARAM LParam) override;
+};
