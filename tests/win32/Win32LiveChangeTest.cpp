@@ -264,14 +264,13 @@ const TSmallScreenCase SmallScreenCases[] = {
     {"1024x768 at 144 DPI", L"1024x768", 144, nullptr},
 };
 
-// A desktop keeps the size it was made with: one for each size.
+// A desktop keeps the size it was made with: one for each size. Its size in
+// the registry and the display mode are put back once it has run.
 int RunOnDesktop(const wchar_t* Size) {
   const std::wstring Desktop = std::wstring(L"qzv417-") + Size;
-  if (RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", Desktop.c_str(),
-                      REG_SZ, Size,
-                      static_cast<DWORD>((wcslen(Size) + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
-    return -1;
-  }
+  const TSavedDisplayMode Mode;
+  const TSavedRegistryText DesktopSize(L"Software\\Wine\\Explorer\\Desktops", Desktop);
+  if (!DesktopSize.Set(Size)) return -1;
   SetEnvironmentVariableW(L"QZV_SMALL_SCREEN", Size);
   const int Code = RunOtherProcess(
       BesideThisProgram(L"win32_live_tests.exe") + L" --gtest_filter=SmallScreenWindow.*",
