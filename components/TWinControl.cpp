@@ -59,7 +59,8 @@ void TWinControl::UpdateTabOrder() {
   }
   for (TControl* Control : FControls) {
     const auto* Win = dynamic_cast<TWinControl*>(Control);
-    if (Win != nullptr && Win->HandleAllocated() && !Win->TabStop()) Others.push_back(Win->Handle());
+    if (Win != nullptr && Win->HandleAllocated() && !Win->TabStop())
+      Others.push_back(Win->Handle());
   }
   WidgetSet().SetTabOrder(Stops, Others);
 }

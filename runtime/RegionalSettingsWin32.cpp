@@ -11,8 +11,8 @@ namespace {
 std::u16string RegistryDecimalSeparator() {
   wchar_t Buffer[16] = {};
   DWORD Size = sizeof(Buffer);
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal",
-                   RRF_RT_REG_SZ, nullptr, Buffer, &Size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal", RRF_RT_REG_SZ,
+                   nullptr, Buffer, &Size) != ERROR_SUCCESS) {
     return {};
   }
   return reinterpret_cast<const char16_t*>(Buffer);

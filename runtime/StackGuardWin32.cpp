@@ -54,7 +54,7 @@ uintptr_t __stack_chk_guard = 0xFF0A0D00;
 namespace {
 
 __attribute__((no_stack_protector)) void WINAPI SeedStackGuard(PVOID /*Module*/, DWORD Reason,
-                                                                 PVOID /*Reserved*/) {
+                                                               PVOID /*Reserved*/) {
   if (Reason != DLL_PROCESS_ATTACH) return;
   uintptr_t Seed = 0;
   if (SystemFunction036(&Seed, sizeof(Seed)) && Seed != 0) {

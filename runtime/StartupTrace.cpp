@@ -37,6 +37,6 @@ void StartupTrace(const char* Step) noexcept {
   if (Trace.Count == Trace.Steps.size()) return;
   if (Trace.Count == 0) std::atexit(WriteTrace);
   const auto Now = std::chrono::system_clock::now().time_since_epoch();
-  Trace.Steps[Trace.Count++] = {
-      Step, std::chrono::duration_cast<std::chrono::microseconds>(Now).count()};
+  Trace.Steps[Trace.Count++] = {Step,
+                                std::chrono::duration_cast<std::chrono::microseconds>(Now).count()};
 }

@@ -27,17 +27,18 @@ TEST_P(AngleTest, IsArctanOfOneHalfInDegreesWhateverThePoints) {
   EXPECT_EQ(std::bit_cast<uint64_t>(rAns), std::bit_cast<uint64_t>(26.56505117707799));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Coordinates, AngleTest,
-    testing::Values(TCoords{"AllZero", 0, 0, 0, 0, 0, 0},
-                    TCoords{"Negative", -1, -2, -3, -4, -5, -6},
-                    TCoords{"TheFieldsAtStart", 70, 30, 10, 20, 40, 50},
-                    TCoords{"AllMin", Min, Min, Min, Min, Min, Min},
-                    TCoords{"AllMax", Max, Max, Max, Max, Max, Max},
-                    TCoords{"MinAndMax", Min, Max, Min, Max, Min, Max},
-                    TCoords{"MaxZeroMin", Max, 0, Min, 0, Max, Min},
-                    TCoords{"OnePointThrice", 1, 1, 1, 1, 1, 1}),
-    [](const testing::TestParamInfo<TCoords>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Coordinates, AngleTest,
+                         testing::Values(TCoords{"AllZero", 0, 0, 0, 0, 0, 0},
+                                         TCoords{"Negative", -1, -2, -3, -4, -5, -6},
+                                         TCoords{"TheFieldsAtStart", 70, 30, 10, 20, 40, 50},
+                                         TCoords{"AllMin", Min, Min, Min, Min, Min, Min},
+                                         TCoords{"AllMax", Max, Max, Max, Max, Max, Max},
+                                         TCoords{"MinAndMax", Min, Max, Min, Max, Min, Max},
+                                         TCoords{"MaxZeroMin", Max, 0, Min, 0, Max, Min},
+                                         TCoords{"OnePointThrice", 1, 1, 1, 1, 1, 1}),
+                         [](const testing::TestParamInfo<TCoords>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 TEST(Angle, SuccessiveCallsAreIdentical) {
   const double First = TQZV417f1::rAngleFromCoords(1, 2, 3, 4, 5, 6);

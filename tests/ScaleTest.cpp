@@ -25,18 +25,19 @@ TEST_P(ScaleFor, IsTheLargerOfTheDisplaysAndTheFontsInDesignTerms) {
   EXPECT_EQ(TScale::For(GetParam().Metrics).PixelsPerInch(), GetParam().PixelsPerInch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ScaleFor,
-    testing::Values(TScaleCase{"Segoe9At96", {96, 12, {}}, 96},
-                    TScaleCase{"Tahoma8At96", {96, 11, {}}, 96},
-                    // 9 pt at 144 DPI is 18 px: 1.5, not 1.5 twice.
-                    TScaleCase{"Segoe9At144", {144, 18, {}}, 144},
-                    TScaleCase{"Tahoma8At192", {192, 21, {}}, 192},
-                    // GNOME's DejaVu Sans 11: 14.67 px, 1.22.
-                    TScaleCase{"Font11Pt", {96, 11 * 96 / 72.0, {}}, 117},
-                    TScaleCase{"LargerTextAt96", {96, 18, {}}, 144},
-                    TScaleCase{"LargerTextAt144", {144, 27, {}}, 216}),
-    [](const testing::TestParamInfo<TScaleCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Settings, ScaleFor,
+                         testing::Values(TScaleCase{"Segoe9At96", {96, 12, {}}, 96},
+                                         TScaleCase{"Tahoma8At96", {96, 11, {}}, 96},
+                                         // 9 pt at 144 DPI is 18 px: 1.5, not 1.5 twice.
+                                         TScaleCase{"Segoe9At144", {144, 18, {}}, 144},
+                                         TScaleCase{"Tahoma8At192", {192, 21, {}}, 192},
+                                         // GNOME's DejaVu Sans 11: 14.67 px, 1.22.
+                                         TScaleCase{"Font11Pt", {96, 11 * 96 / 72.0, {}}, 117},
+                                         TScaleCase{"LargerTextAt96", {96, 18, {}}, 144},
+                                         TScaleCase{"LargerTextAt144", {144, 27, {}}, 216}),
+                         [](const testing::TestParamInfo<TScaleCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 TEST(Scale, RoundsAsMulDivDoes) {
   const TScale OneAndAQuarter(120);
@@ -127,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A taskbar at the top and left: the work area starts below and right of it.
         TPlaceCase{"BesideATaskbar", {0, 0, 267, 165}, {48, 32, 752, 568}, {48, 32, 267, 165}},
         // Wider and taller than the screen: the title bar's start stays on it.
-        TPlaceCase{"LargerThanTheScreen", {567, 285, 900, 700}, {0, 0, 800, 600},
-                   {0, 0, 900, 700}},
+        TPlaceCase{"LargerThanTheScreen", {567, 285, 900, 700}, {0, 0, 800, 600}, {0, 0, 900, 700}},
         TPlaceCase{"NoWorkAreaKnown", {567, 285, 267, 165}, {}, {567, 285, 267, 165}}),
     [](const testing::TestParamInfo<TPlaceCase>& Info) { return std::string(Info.param.Name); });
 

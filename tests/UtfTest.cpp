@@ -72,10 +72,15 @@ TEST(Utf16PrefixLength, CutsAtTheLimitButNeverInsideASurrogatePair) {
     size_t Length;
   };
   const TCut Cuts[] = {
-      {u"", 0, 0},          {u"abc", 5, 3}, {u"abc", 3, 3},
-      {u"abc", 2, 2},       {u"abc", 0, 0},
+      {u"", 0, 0},
+      {u"abc", 5, 3},
+      {u"abc", 3, 3},
+      {u"abc", 2, 2},
+      {u"abc", 0, 0},
       // U+1F600 is the pair D83D DE00.
-      {u"a😀", 2, 1}, {u"a😀", 3, 3}, {u"😀", 1, 0},
+      {u"a😀", 2, 1},
+      {u"a😀", 3, 3},
+      {u"😀", 1, 0},
       // A lone low surrogate is a code unit of its own.
       {u"aÜ00"
        u"b",

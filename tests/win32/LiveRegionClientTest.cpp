@@ -5,10 +5,10 @@
 // That service is oleacc's, which nothing else loads into the program. Its
 // ole32 (not imported, check_executable.py) is no sign here: Wine 8's imm32
 // loads ole32 itself when the window is activated.
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <oleacc.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cwctype>
@@ -148,8 +148,8 @@ TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) 
             S_OK);
   QueryPerformanceCounter(&First);
   Object->Release();
-  ASSERT_EQ(AccessibleObjectFromWindow(Caption, static_cast<DWORD>(OBJID_CLIENT),
-                                       IID_IAccessible, reinterpret_cast<void**>(&Object)),
+  ASSERT_EQ(AccessibleObjectFromWindow(Caption, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                       reinterpret_cast<void**>(&Object)),
             S_OK);
   QueryPerformanceCounter(&Second);
   Object->Release();

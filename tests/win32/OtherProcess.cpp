@@ -14,8 +14,8 @@ int RunOtherProcess(const std::wstring& CommandLine, const wchar_t* Desktop) {
   std::wstring DesktopName = Desktop != nullptr ? Desktop : L"";
   if (Desktop != nullptr) Startup.lpDesktop = DesktopName.data();
   PROCESS_INFORMATION Process{};
-  if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &Startup, &Process)) {
+  if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                      &Process)) {
     return -1;
   }
   CloseHandle(Process.hThread);

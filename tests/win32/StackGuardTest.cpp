@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +24,8 @@ TProbeGuard ProbeGuard() {
   wchar_t Path[MAX_PATH] = {};
   EXPECT_NE(GetTempPathW(MAX_PATH, Folder), 0U);
   EXPECT_NE(GetTempFileNameW(Folder, L"ssp", 0, Path), 0U);
-  const int Code = RunOtherProcess(BesideThisProgram(L"stack_guard_probe.exe") + L" guard \"" +
-                                   Path + L"\"");
+  const int Code =
+      RunOtherProcess(BesideThisProgram(L"stack_guard_probe.exe") + L" guard \"" + Path + L"\"");
   EXPECT_EQ(Code, 0);
   unsigned long BeforeMain = 0, InMain = 0;
   if (std::FILE* File = _wfopen(Path, L"r")) {

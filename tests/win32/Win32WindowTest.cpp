@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
@@ -191,9 +191,8 @@ class RegionalChange : public ProgramWindow, public testing::WithParamInterface<
   void Change(const wchar_t* Separator) {
     const std::string To = GetParam();
     if (To == "AnotherProcess") {
-      ASSERT_EQ(RunOtherProcess(BesideThisProgram(L"change_setting.exe") + L" decimal " +
-                                Separator),
-                0);
+      ASSERT_EQ(
+          RunOtherProcess(BesideThisProgram(L"change_setting.exe") + L" decimal " + Separator), 0);
       return;
     }
     ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, Separator));

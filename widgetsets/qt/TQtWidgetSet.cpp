@@ -207,9 +207,7 @@ TWidgetHandle* TQtWidgetSet::CreateLabel(const TWidgetParams& Params, TWidgetEve
   return Shown(Created(new TQtLabel(ParentOf(Params)), Params));
 }
 
-void TQtWidgetSet::DestroyHandle(TWidgetHandle* Handle) {
-  delete &Handle->Widget();
-}
+void TQtWidgetSet::DestroyHandle(TWidgetHandle* Handle) { delete &Handle->Widget(); }
 
 void TQtWidgetSet::SetBounds(TWidgetHandle* Handle, int32_t Left, int32_t Top, int32_t Width,
                              int32_t Height) {

@@ -58,8 +58,8 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
   if (Form == nullptr || !Form->Widget().isVisible()) return {};
   const QRect Frame = Form->Widget().frameGeometry();
   const QRect Client = Form->Widget().geometry();
-  return {Client.left() - Frame.left(), Client.top() - Frame.top(),
-          Frame.right() - Client.right(), Frame.bottom() - Client.bottom()};
+  return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+          Frame.bottom() - Client.bottom()};
 }
 
 // The frame as the window system has it, in Qt's pixels at the window's
@@ -68,8 +68,7 @@ TMargins TQtWidgetSet::FrameMargins(TWidgetHandle* Form) {
 // again, while QWindow maps the native frame by the new one.
 TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
   const QWindow* Window = Form->Widget().windowHandle();
-  const QRect Frame =
-      Window != nullptr ? Window->frameGeometry() : Form->Widget().frameGeometry();
+  const QRect Frame = Window != nullptr ? Window->frameGeometry() : Form->Widget().frameGeometry();
   return {Frame.x(), Frame.y(), Frame.width(), Frame.height()};
 }
 

@@ -61,8 +61,8 @@ namespace Win32Dpi {
 
 void MakeProcessAware() {
   // https://learn.microsoft.com/windows/win32/hidpi/setting-the-default-dpi-awareness-for-a-process
-  if (const auto Set = Find<TSetProcessDpiAwarenessContext>(User32(),
-                                                            "SetProcessDpiAwarenessContext")) {
+  if (const auto Set =
+          Find<TSetProcessDpiAwarenessContext>(User32(), "SetProcessDpiAwarenessContext")) {
     // Access denied: the awareness is set already, as the first call set it.
     if (Set(PerMonitorAwareV2) || GetLastError() == ERROR_ACCESS_DENIED) return;
     // Where version 2 is unknown (Wine 8), version 1 through the same call
@@ -133,8 +133,7 @@ int SystemMetric(int Index, UINT Dpi) {
 }
 
 RECT FrameAround(RECT Client, DWORD Style, DWORD ExStyle, UINT Dpi) {
-  static const auto ForDpi =
-      Find<TAdjustWindowRectExForDpi>(User32(), "AdjustWindowRectExForDpi");
+  static const auto ForDpi = Find<TAdjustWindowRectExForDpi>(User32(), "AdjustWindowRectExForDpi");
   if (ForDpi == nullptr || !ForDpi(&Client, Style, FALSE, ExStyle, Dpi)) {
     AdjustWindowRectEx(&Client, Style, FALSE, ExStyle);
   }

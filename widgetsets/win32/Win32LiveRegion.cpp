@@ -74,8 +74,8 @@ void Mark(HWND Static) {
   VARIANT Value{};
   Value.vt = VT_I4;
   Value.lVal = Polite;
-  Services->SetHwndProp(Static, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                        LiveSettingProperty, Value);
+  Services->SetHwndProp(Static, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSettingProperty,
+                        Value);
   Services->Release();
 }
 
@@ -89,8 +89,8 @@ void Win32LiveRegion::Add(HWND Static) {
 void Win32LiveRegion::Remove(HWND Static) { std::erase(State.Regions, Static); }
 
 void Win32LiveRegion::ObjectAsked(HWND Window) {
-  if (State.Started || std::find(State.Regions.begin(), State.Regions.end(), Window) ==
-                           State.Regions.end()) {
+  if (State.Started ||
+      std::find(State.Regions.begin(), State.Regions.end(), Window) == State.Regions.end()) {
     return;
   }
   StartCom();

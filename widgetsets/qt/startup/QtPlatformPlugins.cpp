@@ -1,14 +1,15 @@
 #include "QtPlatformPlugins.h"
 
-#include <QFileInfo>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QStringList>
 #include <algorithm>
-#include <unistd.h>
 
 #include "QtText.h"
 
@@ -28,7 +29,8 @@ QStringList PlatformPluginFolders() {
   char Self[4096];
   const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
   if (Length > 0) {
-    Folders << QFileInfo(QString::fromLocal8Bit(Self, Length)).path() + QStringLiteral("/platforms");
+    Folders << QFileInfo(QString::fromLocal8Bit(Self, Length)).path() +
+                   QStringLiteral("/platforms");
   }
   return Folders;
 }
@@ -41,7 +43,11 @@ std::vector<std::string> InstalledPlatformNames() {
     const QDir Dir(Folder);
     for (const QString& File : Dir.entryList(QDir::Files)) {
       const QPluginLoader Plugin(Dir.filePath(File));
-      const QJsonArray Keys = Plugin.metaData().value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+      const QJsonArray Keys = Plugin.metaData()
+                                  .value(QStringLiteral("MetaData"))
+                                  .toObject()
+                                  .value(QStringLiteral("Keys"))
+                                  .toArray();
       for (const auto& Key : Keys) Names.push_back(ToUtf8(Key.toString().toLower()));
     }
   }
