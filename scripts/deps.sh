@@ -41,9 +41,10 @@ QZV_PKGS_ICON=(
   icoutils librsvg2-bin
 )
 # The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
-# and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check).
+# and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check);
+# clang-format checks their layout.
 QZV_PKGS_ROBUSTNESS=(
-  clang-14 clang-tidy clangd devscripts libclang-rt-14-dev
+  clang-14 clang-format clang-tidy clangd devscripts libclang-rt-14-dev
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
