@@ -63,6 +63,46 @@ BOUND = 5.0
 PROGRAM = None
 
 
+def display_number_free(number):
+    """True when no X server has display :number. A socket that a killed
+    server left behind (no lock file, nobody listening) does not count: the
+    next server removes it."""
+    if os.path.exists(f"/tmp/.X{number}-lock"):
+        return False
+    path = f"/tmp/.X11-unix/X{number}"
+    if not os.path.exists(path):
+        return True
+    with socket.socket(socket.AF_UNIX) as probe:
+        try:
+            probe.connect(path)
+        except OSError:
+            return True
+    return False
+
+
+def end_x_server(xvfb, number):
+    """Ends a row's Xvfb; where it was killed under the window, also what it
+    could not remove itself, so that runs do not use up the numbers."""
+    if xvfb.poll() is None:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
+    lock = f"/tmp/.X{number}-lock"
+    try:
+        with open(lock) as file:
+            ours = file.read().strip() == str(xvfb.pid)
+    except OSError:
+        ours = False
+    for path in (f"/tmp/.X11-unix/X{number}", lock) if ours else ():
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+
+
 class Scratch:
     """A folder of the row's own, the fake servers it starts, and what is
     to be undone after it."""
@@ -126,7 +166,7 @@ class Scratch:
                 self.server(lambda s, n=number: s.bind(f"\0/tmp/.X11-unix/X{n}"), serve)
             except OSError:
                 continue
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            if display_number_free(number):
                 return f":{number}"
         raise AssertionError("no free X display number")
 
@@ -137,9 +177,7 @@ class Scratch:
         (by default the same)."""
         options = []
         if cookie:
-            number = next(n for n in range(700, 800)
-                          if not os.path.exists(f"/tmp/.X{n}-lock")
-                          and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+            number = next(n for n in range(700, 800) if display_number_free(n))
             server_auth = os.path.join(self.dir, "server.auth")
             client_auth = os.path.join(self.dir, "client.auth")
             for path, value in ((server_auth, cookie), (client_auth, client_cookie or cookie)):
@@ -159,7 +197,7 @@ class Scratch:
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
             number = displayfd.readline().strip()
-        self.cleanup(lambda: (self._xvfb.kill(), self._xvfb.wait()))
+        self.cleanup(lambda: end_x_server(self._xvfb, number))
         self.screen["DISPLAY"] = f":{number}"
         return f":{number}"
 
