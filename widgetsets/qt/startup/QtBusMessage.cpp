@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-// The wire format: https://dbus.freedesktop.org/doc/dbus-specification.html
-// ("Message Protocol"). A message is a fixed 12-byte start, an array of
-// header fields (code, variant), padding to 8 and the body.
+// D-Bus's wire format, its "Message Protocol" (dbus.freedesktop.org). A message is a fixed 12-byte
+// start, an array of header fields (code, variant), padding to 8 and the body.
 
 namespace {
 
@@ -24,8 +23,8 @@ enum : uint8_t {
   FieldSignature = 8,
 };
 constexpr uint8_t NoAutoStart = 0x2;
-// Far above anything a bus sends during the checks, far below the
-// specification's 128 MiB.
+// Far above anything a bus sends during the checks, far below the 128 MiB
+// that D-Bus allows a message.
 constexpr size_t MaxMessage = 1U << 20U;
 
 void Pad(std::string& Out, size_t Alignment) {

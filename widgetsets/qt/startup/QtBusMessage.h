@@ -19,7 +19,7 @@ struct TBusCall {
 };
 
 // The message that makes Call, with the serial Serial (from 1), as the
-// D-Bus specification marshals it, little-endian.
+// D-Bus wire format marshals it, little-endian.
 std::string MarshalCall(const TBusCall& Call, uint32_t Serial);
 
 // The answer to a call: the serial of the call it answers, and its first
