@@ -6,6 +6,7 @@
 #include <QMoveEvent>
 #include <QPixmapCache>
 #include <QScreen>
+#include <utility>
 
 #include "startup/QtStartupGuard.h"
 
@@ -133,5 +134,8 @@ void TQtFormWindow::changeEvent(QEvent* Event) {
 
 void TQtFormWindow::paintEvent(QPaintEvent* Event) {
   QWidget::paintEvent(Event);
-  EndStartup();
+  if (std::exchange(FPainted, true)) return;
+  // The backing store is flushed to the screen at the end of this paint's
+  // event: a zero timer fires once the events queued by then are handled.
+  QTimer::singleShot(0, this, &EndStartup);
 }

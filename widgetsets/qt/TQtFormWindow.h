@@ -27,7 +27,8 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  // The first one painted ends start-up (startup/QtStartupGuard.h).
+  // The first one painted ends start-up (startup/QtStartupGuard.h) once
+  // that paint is on the screen.
   void paintEvent(QPaintEvent* Event) override;
 
  private:
@@ -44,4 +45,5 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   // The ratio the window system last took the window's size at; 0 until shown.
   qreal FRatio = 0;
   QMargins FFrame;
+  bool FPainted = false;
 };

@@ -156,7 +156,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 }
 
 void TQtWidgetSet::AppFinalize() {
-  OnStartupEnd({});
+  ForgetStartupEnd();
   FState.Events = nullptr;
   FState.DesktopSettings.reset();
   FState.Signals.reset();
@@ -249,9 +249,10 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     // With no address Qt would start a bus of its own.
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
-    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(Window, SessionBus);
+    FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
+    OnStartupEnd(ApplyWindowIcon);
+    OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
   }
-  ApplyWindowIconAfterFirstFrame(Window);
   Window.show();
   StartupTrace("show");
   Window.raise();

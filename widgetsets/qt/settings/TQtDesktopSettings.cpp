@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QWidget>
 #include <cstdlib>
 
 #include "QtDesktopFont.h"
@@ -24,26 +22,15 @@ int DefaultScreen() {
 
 }  // namespace
 
-TQtDesktopSettings::TQtDesktopSettings(QWidget& Window, bool SessionBus) : FSessionBus(SessionBus) {
-  FStart.setSingleShot(true);
-  connect(&FStart, &QTimer::timeout, this, &TQtDesktopSettings::Start);
-  Window.installEventFilter(this);
-}
+TQtDesktopSettings::TQtDesktopSettings(bool SessionBus) : FSessionBus(SessionBus) {}
 
 TQtDesktopSettings::~TQtDesktopSettings() {
   if (FXSettings) QCoreApplication::instance()->removeNativeEventFilter(FXSettings.get());
 }
 
-bool TQtDesktopSettings::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::Paint) {
-    Watched->removeEventFilter(this);
-    // Run from the event loop once this paint has reached the screen.
-    FStart.start(0);
-  }
-  return false;
-}
-
 void TQtDesktopSettings::Start() {
+  if (FStarted) return;
+  FStarted = true;
   // Without Qt's GTK theme a start takes no font from the desktop, and the
   // window keeps Qt's while it runs as well.
   if (!FontsFollowGtk()) return;

@@ -1,15 +1,12 @@
 #include "QtProgramIdentity.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
-#include <QPointer>
-#include <QTimerEvent>
-#include <QWidget>
+#include <QResource>
+#include <QtEndian>
 
 #include "StartupTrace.h"
 
@@ -25,50 +22,34 @@ QStringList ResourcesEnding(const QString& Suffix) {
   return Found;
 }
 
-void ApplyWindowIcon() {
-  const QDir Resources(ResourceFolder);
-  QIcon Icon;
-  for (const QString& Image : ResourcesEnding(QStringLiteral(".png"))) {
-    // Qt's own PNG reader, named: left to guess the format, Qt would load
-    // every image-format plugin (GIF, ICO, JPEG) to ask each, for about a
-    // mebibyte and some milliseconds of start-up.
-    QImageReader Reader(Resources.filePath(Image), "png");
-    Reader.setAutoDetectImageFormat(false);
-    const QImage Read = Reader.read();
-    if (!Read.isNull()) Icon.addPixmap(QPixmap::fromImage(Read));
-  }
-  if (!Icon.isNull()) QGuiApplication::setWindowIcon(Icon);
-}
-
-// Waits for the window's first paint. The backing store is flushed to the
-// screen at the end of that paint's event, so the icon is applied by a zero
-// timer, which fires once the events queued by then are handled.
-class TFirstFrameWatch final : public QObject {
- public:
-  explicit TFirstFrameWatch(QWidget& Window) : QObject(&Window) { Window.installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) {
-      Watched->removeEventFilter(this);
-      FTimer = startTimer(0);
-    }
-    return false;
-  }
-
-  void timerEvent(QTimerEvent* /*Event*/) override {
-    killTimer(FTimer);
-    StartupTrace("first-frame");
-    ApplyWindowIcon();
-    StartupTrace("icon");
-    deleteLater();
-  }
-
- private:
-  int FTimer = 0;
-};
-
 }  // namespace
+
+QList<QImage> IconImages(QByteArrayView Pixels) {
+  QList<QImage> Images;
+  const auto Next = [&Pixels]() {
+    const quint32 Value = qFromLittleEndian<quint32>(Pixels.data());
+    Pixels = Pixels.sliced(sizeof Value);
+    return Value;
+  };
+  constexpr qsizetype Cell = sizeof(quint32);
+  // Sizes no window manager shows, and a table cut short, end it.
+  constexpr quint32 Largest = 1024;
+  while (Pixels.size() >= 2 * Cell) {
+    const quint32 Width = Next();
+    const quint32 Height = Next();
+    if (Width == 0 || Height == 0 || Width > Largest || Height > Largest ||
+        Pixels.size() / Cell < qsizetype{Width} * Height) {
+      break;
+    }
+    QImage Image(static_cast<int>(Width), static_cast<int>(Height), QImage::Format_ARGB32);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+      auto* Row = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+      for (int X = 0; X < Image.width(); ++X) Row[X] = Next();
+    }
+    Images.append(Image);
+  }
+  return Images;
+}
 
 void ApplyDesktopEntry() {
   const QStringList Entries = ResourcesEnding(QStringLiteral(".desktop"));
@@ -77,10 +58,16 @@ void ApplyDesktopEntry() {
   }
 }
 
-void ApplyWindowIconAfterFirstFrame(QWidget& Window) {
-  // A watch goes with its window, painted or not; a new QGuiApplication has
-  // no icon.
-  static QPointer<TFirstFrameWatch> Watch;
-  if (Watch != nullptr || !QGuiApplication::windowIcon().isNull()) return;
-  Watch = new TFirstFrameWatch(Window);
+void ApplyWindowIcon() {
+  // Once for the program; a new QGuiApplication has none.
+  if (!QGuiApplication::windowIcon().isNull()) return;
+  const QStringList Tables = ResourcesEnding(QStringLiteral(".argb"));
+  if (Tables.isEmpty()) return;
+  const QResource Pixels(QDir(ResourceFolder).filePath(Tables.front()));
+  QIcon Icon;
+  for (const QImage& Image : IconImages(Pixels.uncompressedData())) {
+    Icon.addPixmap(QPixmap::fromImage(Image));
+  }
+  if (!Icon.isNull()) QGuiApplication::setWindowIcon(Icon);
+  StartupTrace("icon");
 }

@@ -11,6 +11,9 @@
 #include <ctime>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include "StartupTrace.h"
 
 namespace {
 
@@ -25,9 +28,9 @@ std::atomic<bool> Armed{false};
 // under a low RLIMIT_NOFILE has none to spare for.
 sem_t Disarm;
 std::atomic<bool> Running{false};
-// Start-up is over (the GUI thread's), and what is to run then.
+// Start-up is over (the GUI thread's), and what is to run then, in order.
 bool Ended = false;
-std::function<void()> Then;
+std::vector<std::function<void()>> Then;
 
 void EndAtOnce(int /*Signal*/) { _exit(0); }
 
@@ -97,13 +100,20 @@ void EndStartup() {
   if (Running.exchange(false)) sem_post(&Disarm);
   if (Ended) return;
   Ended = true;
-  if (Then) std::exchange(Then, {})();
+  StartupTrace("first-frame");
+  // An action may add another, which then runs at once.
+  for (std::function<void()>& Action : std::exchange(Then, {})) Action();
 }
 
 void OnStartupEnd(std::function<void()> Action) {
   if (Ended) {
-    if (Action) Action();
+    Action();
   } else {
-    Then = std::move(Action);
+    Then.push_back(std::move(Action));
   }
+}
+
+void ForgetStartupEnd() {
+  Then.clear();
+  Ended = false;
 }

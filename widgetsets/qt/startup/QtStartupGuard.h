@@ -21,10 +21,15 @@ void SetStartupStep(const char* Step) noexcept;
 // to spare (a low RLIMIT_NPROC, say) there is none.
 void ArmStartupWatchdog() noexcept;
 
-// The first frame is shown, start-up is over: the watchdog ends, and what
-// OnStartupEnd was given runs. On the GUI thread.
+// The first frame is on the screen, start-up is over: the watchdog ends,
+// and what OnStartupEnd was given runs, once, in the order given. On the GUI
+// thread; again, it does nothing.
 void EndStartup();
 
-// Has Then run when start-up ends (at once if it has); replaces what was
-// given before, an empty function included.
-void OnStartupEnd(std::function<void()> Then);
+// Has Action run when start-up ends (at once if it has), after the actions
+// given before: what the program puts off until its first frame.
+void OnStartupEnd(std::function<void()> Action);
+
+// The application is gone: its actions that have not run are dropped, and
+// the next application's start-up ends at its own first frame.
+void ForgetStartupEnd();
