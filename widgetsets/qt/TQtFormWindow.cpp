@@ -6,6 +6,7 @@
 #include <QMoveEvent>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimerEvent>
 #include <utility>
 
 #include "startup/QtStartupGuard.h"
@@ -134,8 +135,18 @@ void TQtFormWindow::changeEvent(QEvent* Event) {
 
 void TQtFormWindow::paintEvent(QPaintEvent* Event) {
   QWidget::paintEvent(Event);
-  if (std::exchange(FPainted, true)) return;
+  if (FPainted) return;
+  FPainted = true;
   // The backing store is flushed to the screen at the end of this paint's
   // event: a zero timer fires once the events queued by then are handled.
-  QTimer::singleShot(0, this, &EndStartup);
+  FStartupEnd = startTimer(0);
+}
+
+void TQtFormWindow::timerEvent(QTimerEvent* Event) {
+  if (FStartupEnd == 0 || Event->timerId() != FStartupEnd) {
+    QWidget::timerEvent(Event);
+    return;
+  }
+  killTimer(std::exchange(FStartupEnd, 0));
+  EndStartup();
 }

@@ -30,6 +30,7 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   // The first one painted ends start-up (startup/QtStartupGuard.h) once
   // that paint is on the screen.
   void paintEvent(QPaintEvent* Event) override;
+  void timerEvent(QTimerEvent* Event) override;
 
  private:
   // A new screen, or a new device pixel ratio on the same one (Xft/DPI):
@@ -46,4 +47,5 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   qreal FRatio = 0;
   QMargins FFrame;
   bool FPainted = false;
+  int FStartupEnd = 0;
 };

@@ -27,7 +27,7 @@ QStringList ResourcesEnding(const QString& Suffix) {
 QList<QImage> IconImages(QByteArrayView Pixels) {
   QList<QImage> Images;
   const auto Next = [&Pixels]() {
-    const quint32 Value = qFromLittleEndian<quint32>(Pixels.data());
+    const auto Value = qFromLittleEndian<quint32>(Pixels.data());
     Pixels = Pixels.sliced(sizeof Value);
     return Value;
   };
