@@ -9,7 +9,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -108,9 +107,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // A build that measures what the checks cost.
   std::future<bool> Buses = std::async(std::launch::deferred, [] { return true; });
 #else
-  const auto BusesStarted = std::chrono::steady_clock::now();
+  StartupTrace("bus-start");
   std::future<bool> Buses = StartBusCheck(BusSettingFromEnvironment(Display.AccessibilityBus()));
-  TraceBusCheck("start", BusesStarted);
+  StartupTrace("bus-started");
 #endif
   // Qt takes its default application name and some options from argv.
   FState.ProgramName = program_invocation_name;
@@ -122,9 +121,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   const auto SettleBuses = [this, &Buses, &Fonts] {
     if (!Buses.valid()) return;
     SetStartupStep("the bus check");
-    const auto Waited = std::chrono::steady_clock::now();
+    StartupTrace("bus-wait");
     const bool Passed = Buses.get();
-    TraceBusCheck("wait", Waited);
+    StartupTrace("bus-settled");
     if (!Passed) {
       // The environment changes: no other thread may read it meanwhile.
       if (Fonts.joinable()) Fonts.join();
@@ -139,7 +138,6 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // Otherwise Qt first asks the session bus when the first widget is made,
   // for its accessibility bridge (QAccessible::isActive), not while it loads.
   SettleBuses();
-  StartupTrace("buses");
   ApplyDesktopEntry();
   // Only after the first frame: its pipe would take descriptors that Qt's
   // start may need, and until then start-up's own handler ends the program.

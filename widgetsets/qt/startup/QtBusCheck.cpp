@@ -188,11 +188,3 @@ void LeaveOutSessionBus() {
   // bridge off (at-spi2-atk's atk_bridge_adaptor_init).
   setenv("NO_AT_BRIDGE", "1", 1);
 }
-
-void TraceBusCheck([[maybe_unused]] const char* Step,
-                   [[maybe_unused]] std::chrono::steady_clock::time_point Since) {
-#ifdef QZV_BUS_CHECK_TRACE
-  const std::chrono::duration<double, std::milli> Spent = TClock::now() - Since;
-  std::fprintf(stderr, "bus-check %s %.3f ms\n", Step, Spent.count());
-#endif
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <future>
 #include <string>
 
@@ -47,8 +46,3 @@ bool QtStartsGtk();
 // accessibility bridge to no accessibility bus; no other thread may read the
 // environment meanwhile.
 void LeaveOutSessionBus();
-
-// In a build that measures the checks (QZV_BUS_CHECK_TRACE, for
-// bench/bus-check), prints on stderr how long the main thread has spent on
-// Step since Since; elsewhere does nothing.
-void TraceBusCheck(const char* Step, std::chrono::steady_clock::time_point Since);
