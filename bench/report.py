@@ -115,6 +115,29 @@ def read_trace(path):
     return steps
 
 
+def step_pairs(trace):
+    """Markdown lines setting ours against its peer step by step, for the
+    steps both record: where the time between two steps differs is where
+    the gap is."""
+    out = []
+    for cand, ref, _, _ in PAIRS:
+        if cand not in trace or ref not in trace:
+            continue
+        common = sorted(set(trace[cand]) & set(trace[ref]), key=lambda s: statistics.median(trace[ref][s]))
+        if not common:
+            continue
+        if not out:
+            out += ["", "## Start-up step by step, ours against its peer (median ms after the launch)", ""]
+            out += ["| pair | step | ours | peer | ours − peer | of it since the step before |", "|---|---|---|---|---|---|"]
+        before = 0.0
+        for step in common:
+            ours, peer = statistics.median(trace[cand][step]), statistics.median(trace[ref][step])
+            out.append(f"| {NAMES[cand]} ÷ {NAMES[ref]} | {step} | {ours:.1f} | {peer:.1f} | {ours - peer:+.1f} "
+                       f"| {ours - peer - before:+.1f} |")
+            before = ours - peer
+    return out
+
+
 def human_time(value, unit):
     seconds = value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[unit]
     for scale, name in ((1, "s"), (1e-3, "ms"), (1e-6, "µs")):
@@ -228,6 +251,7 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
                 med = statistics.median(values)
                 out.append(f"| {NAMES[c]} | {step} | **{med:.1f}** ({min(values):.1f}–{max(values):.1f}) | {med - before:.1f} |")
                 before = med
+        out += step_pairs(trace)
     if sizes:
         out += ["", "## Windows executables", "", "| file | bytes | stripped |", "|---|---|---|"]
         out += [f"| `{p}` | {int(b):,} | {int(s):,} |" for p, b, s in sizes]

@@ -241,6 +241,8 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 }
 
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  // The form's controls are made by now.
+  StartupTrace("widgets");
   SetStartupStep("the first frame");
   QWidget& Window = Form->Widget();
   if (!FState.DesktopSettings) {

@@ -1,14 +1,32 @@
 // The QZV417 window written straight against Qt 6 Widgets, as the yardstick.
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include "../answer.h"
+#include "StartupTrace.h"
+
+// Marks the first frame as our program does: once the events queued by the
+// first paint, its flush to the screen among them, are handled.
+class FirstFrame : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, [] { StartupTrace("first-frame"); });
+    }
+    return false;
+  }
+};
 
 int main(int argc, char** argv) {
+  StartupTrace("main");
   QApplication app(argc, argv);
+  StartupTrace("qapplication");
   QWidget form;
   form.setWindowTitle("QZV417, vers 07 Oct 17");
   form.move(567, 285);
@@ -34,6 +52,10 @@ int main(int argc, char** argv) {
     ans->setText(peer_answer());
     ans->adjustSize();
   });
+  StartupTrace("widgets");
+  FirstFrame firstFrame;
+  form.installEventFilter(&firstFrame);
   form.show();
+  StartupTrace("show");
   return app.exec();
 }
