@@ -115,6 +115,23 @@ def read_trace(path):
     return steps
 
 
+def wine_step_lines(trace):
+    """Our .exe's start-up steps beside the bare Win32 peer's, for the steps both mark."""
+    ours, peer = trace.get(WINE[0], {}), trace.get(WINE[1], {})
+    steps = sorted(set(ours) & set(peer), key=lambda s: statistics.median(ours[s]))
+    if not steps:
+        return []
+    out = ["", f"Step by step under Wine, medians in ms after the launch ({NAMES[WINE[0]]} against {NAMES[WINE[1]]}). "
+           "Each marks a step where its own code has it: the peer loads comctl32 with its first control, ours before "
+           "its classes; the peer's first-paint is its form's first WM_PAINT, ours the end of the UpdateWindow that paints "
+           "the form and its controls.", "",
+           "| step | ours | peer | ours − peer |", "|---|---|---|---|"]
+    for step in steps:
+        a, b = statistics.median(ours[step]), statistics.median(peer[step])
+        out.append(f"| {step} | {a:.1f} | {b:.1f} | {a - b:+.1f} |")
+    return out
+
+
 def human_time(value, unit):
     seconds = value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[unit]
     for scale, name in ((1, "s"), (1e-3, "ms"), (1e-6, "µs")):
@@ -228,6 +245,7 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
                 med = statistics.median(values)
                 out.append(f"| {NAMES[c]} | {step} | **{med:.1f}** ({min(values):.1f}–{max(values):.1f}) | {med - before:.1f} |")
                 before = med
+        out += wine_step_lines(trace)
     if sizes:
         out += ["", "## Windows executables", "", "| file | bytes | stripped |", "|---|---|---|"]
         out += [f"| `{p}` | {int(b):,} | {int(s):,} |" for p, b, s in sizes]
