@@ -10,6 +10,7 @@
 #include <oleacc.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <string>
@@ -74,6 +75,15 @@ void CALLBACK RecordChange(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object,
   }
 }
 
+// A client's request for Window's accessible object, which it lets go at once.
+HRESULT AskForObject(HWND Window) {
+  IAccessible* Object = nullptr;
+  const HRESULT Result = AccessibleObjectFromWindow(
+      Window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&Object));
+  if (Object != nullptr) Object->Release();
+  return Result;
+}
+
 double Milliseconds(LARGE_INTEGER From, LARGE_INTEGER To) {
   LARGE_INTEGER Frequency;
   QueryPerformanceFrequency(&Frequency);
@@ -85,6 +95,14 @@ double Milliseconds(LARGE_INTEGER From, LARGE_INTEGER To) {
 class RunningProgram : public testing::Test {
  protected:
   void SetUp() override {
+    Launch(0);
+    if (HasFatalFailure()) return;
+    WaitForInputIdle(Process.hProcess, Timeout);
+    WaitForForm();
+  }
+
+  // CreateProcessW with Flags.
+  void Launch(DWORD Flags) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     wchar_t Path[MAX_PATH] = {};
     const DWORD Length = GetModuleFileNameW(nullptr, Path, MAX_PATH);
@@ -93,10 +111,12 @@ class RunningProgram : public testing::Test {
     Line = L"\"" + Line + L"..\\..\\QZV417\\QZV417.exe\"";
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
-    ASSERT_TRUE(CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &Startup, &Process))
+    ASSERT_TRUE(CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, Flags, nullptr,
+                               nullptr, &Startup, &Process))
         << GetLastError();
-    WaitForInputIdle(Process.hProcess, Timeout);
+  }
+
+  void WaitForForm() {
     for (const DWORD Deadline = GetTickCount() + Timeout; Form == nullptr && !Expired(Deadline);
          Sleep(20)) {
       HWND Found = FindWindowW(L"TForm", L"QZV417, vers 07 Oct 17");
@@ -125,6 +145,54 @@ class RunningProgram : public testing::Test {
   HWND Form = nullptr;
 };
 
+std::vector<HWND> Appeared;
+
+void CALLBACK RecordAppeared(HWINEVENTHOOK, DWORD, HWND Window, LONG Object, LONG, DWORD, DWORD) {
+  if (Object == OBJID_WINDOW && Window != nullptr) Appeared.push_back(Window);
+}
+
+bool IsStatic(HWND Window) {
+  wchar_t Name[32] = {};
+  GetClassNameW(Window, Name, 32);
+  return lstrcmpiW(Name, L"Static") == 0;
+}
+
+// A screen reader asks for a window's object as soon as it hears that the
+// window is there, while the program may still be starting: a label asked
+// then is annotated before it answers, as one asked later is.
+class StartingProgram : public RunningProgram {
+ protected:
+  void SetUp() override {
+    Launch(CREATE_SUSPENDED);
+    if (HasFatalFailure()) return;
+    Hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, RecordAppeared,
+                           Process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(Hook, nullptr);
+    ResumeThread(Process.hThread);
+  }
+  void TearDown() override {
+    if (Hook != nullptr) UnhookWinEvent(Hook);
+    Appeared.clear();
+    RunningProgram::TearDown();
+  }
+
+  HWINEVENTHOOK Hook = nullptr;
+};
+
+TEST_F(StartingProgram, ALabelAskedForAsItAppearsIsALiveRegion) {
+  HWND Label = nullptr;
+  for (const DWORD Deadline = GetTickCount() + Timeout; Label == nullptr && !Expired(Deadline);
+       Sleep(1)) {
+    Pump();
+    const auto Found = std::find_if(Appeared.begin(), Appeared.end(), IsStatic);
+    if (Found != Appeared.end()) Label = *Found;
+  }
+  ASSERT_NE(Label, nullptr) << "no label appeared";
+  ASSERT_EQ(AskForObject(Label), S_OK);
+  EXPECT_TRUE(HasModule(Process.dwProcessId, L"oleacc.dll")) << "answered unannotated";
+  WaitForForm();
+}
+
 TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) {
   HWND Answer = ChildWith(Form, L"Static", L"----");
   HWND Caption = ChildWith(Form, L"Static", L"Answer is: ");
@@ -133,26 +201,16 @@ TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) 
   EXPECT_FALSE(HasModule(Process.dwProcessId, L"oleacc.dll")) << "loaded before anyone asked";
 
   // A button is no live region: its object costs no COM.
-  IAccessible* Object = nullptr;
-  ASSERT_EQ(AccessibleObjectFromWindow(DoIt, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                       reinterpret_cast<void**>(&Object)),
-            S_OK);
-  Object->Release();
+  ASSERT_EQ(AskForObject(DoIt), S_OK);
   EXPECT_FALSE(HasModule(Process.dwProcessId, L"oleacc.dll")) << "loaded for a button";
 
   // The first label asked waits for COM and the annotation; the second not.
   LARGE_INTEGER Start, First, Second;
   QueryPerformanceCounter(&Start);
-  ASSERT_EQ(AccessibleObjectFromWindow(Answer, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                       reinterpret_cast<void**>(&Object)),
-            S_OK);
+  ASSERT_EQ(AskForObject(Answer), S_OK);
   QueryPerformanceCounter(&First);
-  Object->Release();
-  ASSERT_EQ(AccessibleObjectFromWindow(Caption, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                       reinterpret_cast<void**>(&Object)),
-            S_OK);
+  ASSERT_EQ(AskForObject(Caption), S_OK);
   QueryPerformanceCounter(&Second);
-  Object->Release();
   std::printf("accessible object of the first label: %.2f ms, of the next: %.2f ms\n",
               Milliseconds(Start, First), Milliseconds(First, Second));
   EXPECT_TRUE(HasModule(Process.dwProcessId, L"oleacc.dll"));

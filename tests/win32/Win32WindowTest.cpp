@@ -286,6 +286,45 @@ TEST_F(ProcedureBeforeOurs, StillGetsTheButtonsMessagesAndAClickStillReachesTheF
   EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "26.565051177078");
 }
 
+// The form's controls made, the form not yet shown: their own procedures
+// come in as it shows.
+class FormNotYetShown : public ProgramWindow {
+ protected:
+  void SetUp() override {
+    RequireDerivedFormResource = true;
+    Application->CreateForm(QZV417f1);
+    W = QZV417f1;
+    W->HandleNeeded();
+  }
+};
+
+// Another program may set an edit's text while the form comes up, before the
+// edit's procedure, which bounds what WM_SETTEXT brings, is there: it cuts
+// what came once it is.
+TEST_F(FormNotYetShown, AnEditCutsATextSentBeforeItsProcedureCameIn) {
+  struct TSent {
+    TEdit* Edit;
+    std::u16string Text;
+    size_t Kept;
+  };
+  const TSent Cases[] = {
+      {W->Edit1, std::u16string(40000, u'7'), 32767},
+      // U+1F600 in the 32,767th and 32,768th unit: the pair goes whole.
+      {W->Edit2, std::u16string(32766, u'7') + u"\U0001F600" + u"77", 32766},
+      {W->Edit3, u"12345", 5},
+  };
+  for (const TSent& Case : Cases) {
+    SendMessageW(WindowOf(*Case.Edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Case.Text.c_str()));
+  }
+  W->Show();
+  for (const TSent& Case : Cases) {
+    const std::wstring Held = TextOf(WindowOf(*Case.Edit));
+    EXPECT_EQ(Held.size(), Case.Kept) << Case.Edit->Name();
+    EXPECT_TRUE(std::u16string(Held.begin(), Held.end()) == Case.Text.substr(0, Case.Kept))
+        << Case.Edit->Name() << ": not the start of what was sent";
+  }
+}
+
 TEST_F(ProgramWindow, FollowsANewMessageFontChosenWhileItRuns) {
   const LONG Before = MessageFont().lfHeight;
   const auto SetFont = [&](LONG Height) {

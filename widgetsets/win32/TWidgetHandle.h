@@ -31,6 +31,13 @@ struct TWidgetHandle {
   // A message for a control's window ahead of its class's procedure; the
   // default passes it on to the next in the chain (Win32Subclass::Next).
   virtual LRESULT ControlMessage(UINT Message, WPARAM WParam, LPARAM LParam);
+  // True where ControlMessage must see what other programs send from the
+  // moment the control's form shows, which is when they can first reach it;
+  // the others' procedures come only after the form's first paint.
+  virtual bool SubclassBeforeShown() const { return false; }
+  // ControlMessage has just come ahead of the class's procedure: what it
+  // would have changed in the messages that came before, it changes now.
+  virtual void Subclassed() {}
 
   HWND Window = nullptr;
   TWidgetEvents* Events = nullptr;

@@ -26,3 +26,11 @@ LRESULT TWin32Edit::ControlMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
   }
   return TWidgetHandle::ControlMessage(Message, WParam, LParam);
 }
+
+// Another program may have set a longer text while the form was showing.
+void TWin32Edit::Subclassed() {
+  if (GetWindowTextLengthW(Window) <= static_cast<int>(MaxEditLength)) return;
+  std::u16string Text = WindowText();
+  Text.resize(Utf16PrefixLength(Text, MaxEditLength));
+  SetText(Text);
+}

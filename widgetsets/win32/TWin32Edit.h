@@ -7,4 +7,5 @@
 struct TWin32Edit final : TWidgetHandle {
   std::u16string NativeText(std::string_view Text) const override;
   LRESULT ControlMessage(UINT Message, WPARAM WParam, LPARAM LParam) override;
+  void Subclassed() override;
 };

@@ -73,6 +73,7 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
       throw Exception(LastErrorText("InitCommonControlsEx"));
     }
     if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
+    StartupTrace("comctl32");
 
     // The program's icon (QZV417/resources/QZV417.rc), only its images of
     // the system DPI's two sizes: without the small one the class would read

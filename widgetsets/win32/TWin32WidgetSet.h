@@ -71,12 +71,22 @@ class TWin32WidgetSet final : public TWidgetSet {
   // its peer as Peer.
   static LRESULT CALLBACK ControlProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                       UINT_PTR Id, DWORD_PTR Peer);
+  // Puts ControlProc ahead of the class's procedure of Handle's window;
+  // again on a window that has it changes nothing. Throws Exception when it
+  // fails.
+  void Subclass(TWidgetHandle& Handle) const;
+  // Subclasses the controls inside Form: with BeforeShown, only those whose
+  // procedure wants it before the form shows.
+  void SubclassControls(HWND Form, bool BeforeShown) const;
   // WM_COMMAND passed back to the peer of the control that sent it; true
   // when that handled it.
   bool Reflect(WPARAM WParam, LPARAM LParam);
   // The form Window is in.
   TWin32Form* FormOf(HWND Window) const;
+  // The font Window has, else its form's.
   HFONT FontFor(HWND Window) const;
+  // The font of Window's form; null, the system's, for a window in no form.
+  HFONT FormFont(HWND Window) const;
   // Makes Handle's window, of the system's class ClassName, and enters it.
   TWidgetHandle* CreateChild(std::unique_ptr<TWidgetHandle> Handle, const TWidgetParams& Params,
                              TWidgetEvents& Events, const wchar_t* ClassName, DWORD Style,

@@ -16,15 +16,17 @@
 
 // The controls: the system's windows (of the classes commctrl.h names
 // WC_BUTTON, WC_EDIT and WC_STATIC), each subclassed ahead of its class's
-// procedure, with its peer (TWin32Button, TWin32Edit, TWin32Label).
+// procedure once its form is shown, with its peer (TWin32Button, TWin32Edit,
+// TWin32Label).
 
 TWidgetHandle* TWin32WidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {
-  return CreateChild(std::make_unique<TWin32Button>(), Params, Events, L"Button", BS_PUSHBUTTON, 0);
+  return CreateChild(std::make_unique<TWin32Button>(), Params, Events, L"Button",
+                     BS_PUSHBUTTON | WS_TABSTOP, 0);
 }
 
 TWidgetHandle* TWin32WidgetSet::CreateEdit(const TWidgetParams& Params, TWidgetEvents& Events) {
   TWidgetHandle* Handle = CreateChild(std::make_unique<TWin32Edit>(), Params, Events, L"Edit",
-                                      ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+                                      ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
   // What typing and pasting may bring (also the system's default).
   SendMessageW(Handle->Window, EM_SETLIMITTEXT, MaxEditLength, 0);
   return Handle;
@@ -45,7 +47,8 @@ TWidgetHandle* TWin32WidgetSet::CreateChild(std::unique_ptr<TWidgetHandle> Handl
     throw EInvalidOperation("a control needs a parent window: " + std::string(Params.Name));
   }
   Handle->Events = &Events;
-  // WS_TABSTOP is SetTabOrder's to give.
+  // WS_TABSTOP is SetTabOrder's to give or take; the kinds that the layer
+  // makes tab stops have it from the start, which spares changing the style.
   const TRect& B = Params.Bounds;
   HWND Window = CreateWindowExW(
       ExStyle, ClassName, Wide(Handle->NativeText(Params.Text)), WS_CHILD | WS_VISIBLE | Style,
@@ -60,13 +63,21 @@ TWidgetHandle* TWin32WidgetSet::CreateChild(std::unique_ptr<TWidgetHandle> Handl
     DestroyWindow(Window);
     throw;
   }
-  // A control may hold others: their notifications come to it.
-  if (!Win32Subclass::Set(Window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(Handle.get()))) {
+  // A control's own procedure comes ahead of its class's once its form is
+  // shown (ShowForm), not yet: under Wine, comctl32 looks up a property of
+  // the window for every message that passes a subclassed one, and making,
+  // showing and painting the controls are most of the messages of a start.
+  // A control that holds others takes their notifications from the start.
+  try {
+    HWND Form = GetAncestor(Window, GA_ROOT);
+    if (IsWindowVisible(Form)) Subclass(*Handle);
+    if (Params.Parent->Window != Form) Subclass(*Params.Parent);
+  } catch (...) {
     FState.Handles.erase(Window);
     DestroyWindow(Window);
-    throw Exception("SetWindowSubclass failed on a control's window");
+    throw;
   }
-  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(Window)), FALSE);
+  SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont(Window)), FALSE);
   return Handle.release();
 }
 
@@ -137,13 +148,18 @@ void SetTabStop(HWND Window, bool Stop) {
 
 }  // namespace
 
+// A window already in its place is not moved: children are made at the
+// bottom of the z-order, so controls made in tab order are in it already.
 void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
                                   std::span<TWidgetHandle* const> Others) {
   for (const TWidgetHandle* Other : Others) SetTabStop(Other->Window, false);
-  HWND After = HWND_TOP;
+  HWND After = nullptr;
   for (const TWidgetHandle* Stop : Stops) {
     SetTabStop(Stop->Window, true);
-    SetWindowPos(Stop->Window, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (GetWindow(Stop->Window, GW_HWNDPREV) != After) {
+      SetWindowPos(Stop->Window, After != nullptr ? After : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     After = Stop->Window;
   }
 }
@@ -153,6 +169,21 @@ void TWin32WidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 bool TWin32WidgetSet::Reflect(WPARAM WParam, LPARAM LParam) {
   TWidgetHandle* Child = FindHandle(reinterpret_cast<HWND>(LParam));
   return Child != nullptr && Child->Command(HIWORD(WParam));
+}
+
+void TWin32WidgetSet::Subclass(TWidgetHandle& Handle) const {
+  if (!Win32Subclass::Set(Handle.Window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&Handle))) {
+    throw Exception("SetWindowSubclass failed on a control's window");
+  }
+  Handle.Subclassed();
+}
+
+void TWin32WidgetSet::SubclassControls(HWND Form, bool BeforeShown) const {
+  for (const auto& [Window, Handle] : FState.Handles) {
+    if (IsChild(Form, Window) && (!BeforeShown || Handle->SubclassBeforeShown())) {
+      Subclass(*Handle);
+    }
+  }
 }
 
 // The subclass is removed at the window's last message, before the window is
@@ -171,7 +202,11 @@ TWin32Form* TWin32WidgetSet::FormOf(HWND Window) const {
 
 HFONT TWin32WidgetSet::FontFor(HWND Window) const {
   if (auto* Font = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0))) return Font;
-  // Null, the system's font, for a window in no form (the layer makes none).
+  return FormFont(Window);
+}
+
+// The layer makes no window outside a form.
+HFONT TWin32WidgetSet::FormFont(HWND Window) const {
   const TWin32Form* Form = FormOf(Window);
   return Form != nullptr ? Form->Font() : nullptr;
 }

@@ -49,7 +49,13 @@ int StartupShowCommand() {
 
 }  // namespace
 
+// The controls' own procedures come in here (CreateChild says why not
+// before). Until ShowWindow, only this thread's own calls reach them; from
+// then on other programs can too, since showing and activating a window may
+// take messages sent by other threads.
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
+  StartupTrace("controls-created");
+  SubclassControls(Form->Window, true);
   ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
   StartupTrace("show");
   FState.ShownFirst = true;
@@ -57,6 +63,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // the focus (WM_SIZE).
   if (IsIconic(Form->Window)) {
     FormOfHandle(Form).SetSavedFocus(First != nullptr ? First->Window : nullptr);
+    SubclassControls(Form->Window, false);
     return;
   }
   FormOfHandle(Form).SetSavedFocus(nullptr);
@@ -65,6 +72,8 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   UpdateWindow(Form->Window);
   StartupTrace("first-paint");
   SetFocus(First != nullptr ? First->Window : Form->Window);
+  // Before the message loop takes any input.
+  SubclassControls(Form->Window, false);
 }
 
 void TWin32WidgetSet::HideForm(TWidgetHandle* Form) { ShowWindow(Form->Window, SW_HIDE); }

@@ -62,6 +62,15 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     PostQuitMessage(0);
     return 0;
   }
+  if (msg == WM_PAINT) {
+    // The step ours marks after its UpdateWindow: the form's own first
+    // paint, the controls' still to come.
+    static bool painted = false;
+    LRESULT result = DefWindowProcW(wnd, msg, wp, lp);
+    if (!painted) StartupTrace("first-paint");
+    painted = true;
+    return result;
+  }
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
@@ -80,12 +89,15 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = L"QZV417Peer";
   RegisterClassW(&wc);
+  StartupTrace("class-registration");
   DWORD style = WS_OVERLAPPEDWINDOW;
   RECT r = {0, 0, 265, 140};
   AdjustWindowRect(&r, style, FALSE);
   HWND form = CreateWindowExW(0, wc.lpszClassName, L"QZV417, vers 07 Oct 17", style, 567, 285,
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+  StartupTrace("controls-created");
   ShowWindow(form, show);
+  StartupTrace("show");
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
