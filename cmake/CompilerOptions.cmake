@@ -29,6 +29,11 @@ if(WIN32)
   add_link_options(-fstack-protector-strong -Wl,--no-seh)
   # No link time in the header, so that the same sources give the same bytes.
   add_link_options(-Wl,--no-insert-timestamp)
+  # Optimised for size: the program's code runs for microseconds between
+  # the window system's messages, and what it weighs is what every user
+  # downloads and Windows maps in at start (45 KB less of 667 than -O2).
+  # Options come after the build type's flags, so this -O is the one taken.
+  add_compile_options(-Os)
 endif()
 
 # The packages' builds (./package) write the sources' paths relative to the
