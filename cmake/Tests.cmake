@@ -28,6 +28,27 @@ else()
   include(GoogleTest)
 endif()
 
+# QZV_TEST_OPTIMIZATION: compile options for the tests' own code, after the
+# build type's. The sanitizer tree builds it with -Og, in a third of the time
+# that GCC takes to instrument it at -O2: what it tests keeps the tree's
+# flags, and the linux tree, which builds the same test sources with the same
+# GCC at -O2, keeps the warnings that only an optimising build gives.
+set(QZV_TEST_OPTIMIZATION "" CACHE STRING "Compile options for the tests' own sources")
+# qzv_test_code(TARGET): gives those options to TARGET's sources of tests/ (in
+# the folder that made TARGET, whose source properties they are).
+function(qzv_test_code target)
+  if(NOT QZV_TEST_OPTIMIZATION)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(path MATCHES "^${PROJECT_SOURCE_DIR}/tests/.*\\.cpp$")
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${QZV_TEST_OPTIMIZATION})
+    endif()
+  endforeach()
+endfunction()
+
 # Every test carries labels, so that a run can pick its kind (ctest -L unit):
 #   unit     fast, in-process, needs no display
 #   window   opens real windows from the test executables
@@ -43,6 +64,7 @@ function(qzv_add_test name)
   endif()
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest_main qzv_warnings)
+  qzv_test_code(${name})
   set(shared_filter)
   if(arg_OWN_PROCESS)
     list(JOIN arg_OWN_PROCESS ":" own)

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 
 from program_case import ProgramCase, main
-from running_program import CAPTION, HeadlessWayland, WedgedSocket, wait_for
+from running_program import CAPTION, HeadlessWayland, WedgedSocket, environment, wait_for
 
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
@@ -52,10 +52,9 @@ class ProgramEnvironmentTest(ProgramCase):
             ("no such plugin", {"DISPLAY": ":60", "QT_QPA_PLATFORM": "foo"},
              "tried foo (no installed Qt platform plugin provides it; there are "),
         ]
-        for what, environment, message in cases:
+        for what, changes, message in cases:
             with self.subTest(what):
-                env = {k: v for k, v in os.environ.items() if k not in NO_DISPLAY}
-                env.update(environment)
+                env = environment({**NO_DISPLAY, **changes})
                 # A core would land here: Qt's own way out is abort().
                 run = subprocess.run(
                     [self.PROGRAM], env=env, cwd=scratch, capture_output=True, text=True, timeout=10,

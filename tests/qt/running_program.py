@@ -7,10 +7,14 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_environment import environment  # noqa: E402
 
 CAPTION = "QZV417, vers 07 Oct 17"
 
@@ -98,14 +102,9 @@ class RunningProgram:
     program given after it) if given. Environment entries given as None are
     removed."""
 
-    def __init__(self, program, launcher=(), **environment):
-        env = dict(os.environ)
-        for name, value in environment.items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
-        self.process = subprocess.Popen([*launcher, program], env=env, stdout=subprocess.PIPE,
+    def __init__(self, program, launcher=(), **changes):
+        self.process = subprocess.Popen([*launcher, program], env=environment(changes),
+                                        stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         self._window = self._controls = self._x_window = None
 
@@ -206,9 +205,8 @@ class HeadlessWayland:
         self.runtime_dir = tempfile.mkdtemp(prefix="wayland-")
         os.chmod(self.runtime_dir, 0o700)
         self.log = os.path.join(self.runtime_dir, "weston.log")
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = environment({"XDG_RUNTIME_DIR": self.runtime_dir, "DISPLAY": None,
+                           "WAYLAND_DISPLAY": None})
         self.process = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0",
              f"--log={self.log}"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -58,6 +58,9 @@ from typing import Callable, Optional
 
 import fake_bus
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_environment import environment  # noqa: E402
+
 CAPTION = "QZV417, vers 07 Oct 17"
 BOUND = 5.0
 PROGRAM = None
@@ -571,16 +574,6 @@ def start(row, env, scratch):
     if row.stderr == "broken":
         os.close(stderr)
     return process
-
-
-def environment(changes):
-    env = dict(os.environ)
-    for name, value in changes.items():
-        if value is None:
-            env.pop(name, None)
-        else:
-            env[name] = value
-    return env
 
 
 def one_run(row):

@@ -1,0 +1,20 @@
+# QZV_PRECOMPILED_HEADERS: the Qt widget set's sources and the tests' read
+# their Qt and GoogleTest headers from one precompiled header per target;
+# parsing those headers was most of each file's compile time. On in the GCC
+# developer trees (linux, linux-asan); off by default, in the packages'
+# builds and in the clang tree, whose compile database clang-tidy and clangd
+# read, and whose build, without it, shows a source that lacks an include.
+option(QZV_PRECOMPILED_HEADERS "Precompile the Qt and GoogleTest headers" OFF)
+if(NOT QZV_PRECOMPILED_HEADERS)
+  return()
+endif()
+if(TARGET qt_widgetset)
+  target_precompile_headers(qt_widgetset PRIVATE <QApplication> <QDBusConnection> <QString>
+                            <QTimer> <QWidget>)
+endif()
+# The test executables of several sources each.
+foreach(target runtime_tests component_tests window_tests)
+  if(TARGET ${target})
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  endif()
+endforeach()
