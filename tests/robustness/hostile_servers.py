@@ -1,0 +1,264 @@
+"""The private folder of a row of hostile_startup.py and the fake X and
+Wayland servers it starts: sockets that stall, close, trickle or answer
+only part of the X connection set-up."""
+
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+
+
+def display_number_free(number):
+    """True when no X server has display :number. A socket that a killed
+    server left behind (no lock file, nobody listening) does not count: the
+    next server removes it."""
+    if os.path.exists(f"/tmp/.X{number}-lock"):
+        return False
+    path = f"/tmp/.X11-unix/X{number}"
+    if not os.path.exists(path):
+        return True
+    with socket.socket(socket.AF_UNIX) as probe:
+        try:
+            probe.connect(path)
+        except OSError:
+            return True
+    return False
+
+
+def end_x_server(xvfb, number):
+    """Ends a row's Xvfb; where it was killed under the window, also what it
+    could not remove itself, so that runs do not use up the numbers."""
+    if xvfb.poll() is None:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
+    lock = f"/tmp/.X{number}-lock"
+    try:
+        with open(lock) as file:
+            ours = file.read().strip() == str(xvfb.pid)
+    except OSError:
+        ours = False
+    for path in (f"/tmp/.X11-unix/X{number}", lock) if ours else ():
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+
+
+class Scratch:
+    """A folder of the row's own, the fake servers it starts, and what is
+    to be undone after it."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="hostile-")
+        self._cleanups = []
+        # Where the runner looks for the window: its own display, not the
+        # row's, which may stall.
+        self.screen = dict(os.environ)
+
+    def cleanup(self, function):
+        self._cleanups.append(function)
+
+    def close(self):
+        for function in reversed(self._cleanups):
+            function()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def tcp_x_display(self, serve):
+        """An X display on 127.0.0.1 served by serve."""
+        for number in range(600, 700):
+            try:
+                self.server(lambda s, n=number: s.bind(("127.0.0.1", 6000 + n)), serve,
+                            family=socket.AF_INET)
+            except OSError:
+                continue
+            return f"127.0.0.1:{number}"
+        raise AssertionError("no free X display port")
+
+    def server(self, bind, serve, family=socket.AF_UNIX):
+        """A socket server bound by bind(sock) whose every connection
+        is given to serve(conn) on a thread of its own."""
+        listener = socket.socket(family)
+        try:
+            bind(listener)
+        except OSError:
+            listener.close()
+            raise
+        listener.listen(16)
+        stop = threading.Event()
+
+        def accept():
+            listener.settimeout(0.05)
+            while not stop.is_set():
+                try:
+                    conn, _ = listener.accept()
+                except (socket.timeout, OSError):
+                    continue
+                threading.Thread(target=serve, args=(conn, stop), daemon=True).start()
+
+        thread = threading.Thread(target=accept, daemon=True)
+        thread.start()
+        self.cleanup(lambda: (stop.set(), thread.join(), listener.close()))
+
+    def x_display(self, serve):
+        """An X display number of the row's own, served by serve: on the
+        abstract socket that libxcb tries first on Linux."""
+        for number in range(600, 700):
+            try:
+                self.server(lambda s, n=number: s.bind(f"\0/tmp/.X11-unix/X{n}"), serve)
+            except OSError:
+                continue
+            if display_number_free(number):
+                return f":{number}"
+        raise AssertionError("no free X display number")
+
+    def x_server(self, cookie=None, client_cookie=None, screens=1, tcp=False):
+        """A display of the row's own (Xvfb), to be killed under the window by
+        kill_x_server. With a cookie the server takes only clients that
+        present it; client_cookie is what XAUTHORITY then gives the program
+        (by default the same)."""
+        options = []
+        if cookie:
+            number = next(n for n in range(700, 800) if display_number_free(n))
+            server_auth = os.path.join(self.dir, "server.auth")
+            client_auth = os.path.join(self.dir, "client.auth")
+            for path, value in ((server_auth, cookie), (client_auth, client_cookie or cookie)):
+                subprocess.run(["xauth", "-q", "-f", path, "add",
+                                f"{socket.gethostname()}/unix:{number}",
+                                "MIT-MAGIC-COOKIE-1", value], check=True, timeout=10,
+                               stderr=subprocess.DEVNULL)
+            self.x_authority = self.screen["XAUTHORITY"] = client_auth
+            options = [f":{number}", "-auth", server_auth]
+        for screen in range(screens):
+            options += ["-screen", str(screen), "640x480x24" if screen else "1280x1024x24"]
+        read_end, write_end = os.pipe()
+        listen = ["-listen", "tcp"] if tcp else ["-nolisten", "tcp"]
+        self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), *listen,
+                                       "-noreset"], pass_fds=[write_end],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        self.cleanup(lambda: end_x_server(self._xvfb, number))
+        self.screen["DISPLAY"] = f":{number}"
+        return f":{number}"
+
+    def kill_x_server(self):
+        self._xvfb.kill()
+
+    def set_root_property(self, name, value):
+        """Sets the root window's STRING property name (removes it for None),
+        as an accessibility bus launcher sets AT_SPI_BUS; put back after."""
+        shown = subprocess.run(["xprop", "-root", name], capture_output=True, text=True,
+                               timeout=10).stdout
+        found = re.search(r'= "(.*)"', shown)
+        def put(to):
+            command = (["xprop", "-root", "-remove", name] if to is None else
+                       ["xprop", "-root", "-f", name, "8s", "-set", name, to])
+            subprocess.run(command, check=True, timeout=10)
+        put(value)
+        self.cleanup(lambda: put(found and found.group(1)))
+
+    def bus(self, serve):
+        """A D-Bus address served by serve."""
+        path = os.path.join(self.dir, f"bus-{len(self._cleanups)}")
+        self.server(lambda s: s.bind(path), serve)
+        return f"unix:path={path}"
+
+    def wayland_socket(self, serve):
+        """A Wayland socket in a runtime folder of the row's own: the
+        environment that names it."""
+        runtime = os.path.join(self.dir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.server(lambda s: s.bind(os.path.join(runtime, "wayland-hostile")), serve)
+        return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-hostile"}
+
+
+# How fake servers behave on a connection: each takes it and a stop event.
+def silent(conn, stop):
+    """Takes the connection and never reads or answers."""
+    stop.wait()
+    conn.close()
+
+
+def closing(conn, _stop):
+    conn.close()
+
+
+def trickling(data):
+    """Answers with data, one byte every 0.2 s: each byte comes well within
+    any per-read timeout."""
+    def serve(conn, stop):
+        for byte in data:
+            if stop.wait(0.2):
+                break
+            try:
+                conn.send(bytes([byte]))
+            except OSError:
+                break
+        stop.wait()
+        conn.close()
+    return serve
+
+
+# The start of an X server's successful set-up reply (protocol 11.0) that
+# promises 100 more 4-byte units it never sends in full.
+X_SETUP_START = bytes([1, 0, 11, 0, 0, 0, 100, 0]) + bytes(16)
+
+
+def x_setup_reply():
+    """A successful set-up reply (little-endian) with one screen of one
+    depth and one visual, root window 0x100."""
+    vendor = b"hostile\0"
+    fixed = struct.pack("<IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, len(vendor), 0xFFFF, 1, 1,
+                        0, 0, 32, 32, 8, 255)
+    pixmap_format = struct.pack("<BBB5x", 24, 32, 32)
+    screen = struct.pack("<IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xFFFFFF, 0, 0, 640, 480, 170, 130, 1,
+                         1, 0x21, 0, 0, 24, 1)
+    depth = struct.pack("<BxH4x", 24, 1)
+    visual = struct.pack("<IBBHIII4x", 0x21, 4, 8, 256, 0xFF0000, 0xFF00, 0xFF)
+    body = fixed + vendor + pixmap_format + screen + depth + visual
+    return struct.pack("<BxHHH", 1, 11, 0, len(body) // 4) + body
+
+
+def x_answering_setup_then(answer):
+    """Answers the connection set-up, then sends answer (bytes, or None
+    for nothing) to the first request."""
+    def serve(conn, stop):
+        try:
+            conn.settimeout(5)
+            request = conn.recv(12)
+            name, data = struct.unpack("<HH", request[6:10])
+            pad = lambda n: (n + 3) // 4 * 4
+            conn.recv(pad(name) + pad(data) or 1, socket.MSG_DONTWAIT) if name or data else None
+            conn.sendall(x_setup_reply())
+            conn.recv(4096)
+            if answer is not None:
+                conn.sendall(answer)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
+def x_answering_first_only():
+    """Answers the first connection's set-up and its AT_SPI_BUS lookup (no
+    such atom), as a server would; takes every later one and says nothing."""
+    answered = []
+    no_atom = struct.pack("<BxHII20x", 1, 1, 0, 0)
+
+    def serve(conn, stop):
+        if answered:
+            silent(conn, stop)
+        else:
+            answered.append(conn)
+            x_answering_setup_then(no_atom)(conn, stop)
+    return serve
