@@ -258,8 +258,10 @@ class LiveTest(unittest.TestCase):
                 for dpi, frame in [(192, (*grown, 530, 280)), (96, (*grown, *DESIGN))]:
                     self.serve("DejaVu Sans 9", dpi)
                     manager.send_signal(signal.SIGHUP)
-                    wait_for(lambda: device_geometry(window) == frame,
-                             "at {} DPI the frame at {},{} {}x{}".format(dpi, *frame))
+                    seen = []
+                    wait_for(lambda: seen.append(device_geometry(window)) or seen[-1] == frame,
+                             lambda: "at {} DPI the frame at {},{} {}x{} (it is at {})".format(
+                                 dpi, *frame, seen[-1] if seen else "no place"))
 
     def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
         wayland = HeadlessWayland()

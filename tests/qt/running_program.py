@@ -20,6 +20,8 @@ CAPTION = "QZV417, vers 07 Oct 17"
 
 
 def wait_for(probe, what, seconds=10):
+    """probe()'s first true value within seconds; else an AssertionError
+    naming what, or what() where it says what was seen instead."""
     deadline = time.monotonic() + seconds
     while True:
         try:
@@ -29,7 +31,7 @@ def wait_for(probe, what, seconds=10):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.05)
 
 
