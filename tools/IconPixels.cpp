@@ -1,6 +1,6 @@
 // IconPixels OUTPUT PNG...: writes the images of the PNGs, in the order
-// given, as an X11 window icon holds them (_NET_WM_ICON,
-// https://specifications.freedesktop.org/wm-spec/1.5/ar01s05.html): for each
+// given, as an X11 window icon holds them (the window manager hints'
+// _NET_WM_ICON property, version 1.5): for each
 // image its width, its height and then its pixels row by row, each a 32-bit
 // 0xAARRGGBB with straight alpha, every number little-endian. The program
 // keeps this in its resources, so that no image decoder runs when its window
