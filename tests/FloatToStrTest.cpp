@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -23,6 +24,21 @@ TEST_P(FloatToStrTest, FormatsInGeneralFormatWith15Digits) {
   Settings.DecimalSeparator = C.Separator;
   EXPECT_EQ(FloatToStr(C.Value, Settings), C.Expected);
 }
+
+#ifndef _WIN32
+// Qt sets the process's locale from the environment; the C library's
+// number formatting then writes that locale's decimal point. Needs the
+// de_DE.UTF-8 locale, which ./test generates.
+TEST_P(FloatToStrTest, IgnoresTheDecimalPointOfTheProcesssLocale) {
+  const TCase& C = GetParam();
+  TFormatSettings Settings;
+  Settings.DecimalSeparator = C.Separator;
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  const std::string Text = FloatToStr(C.Value, Settings);
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(Text, C.Expected);
+}
+#endif
 
 constexpr double Angle = 26.56505117707799;
 constexpr double Inf = std::numeric_limits<double>::infinity();

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,18 @@ TEST_P(OddLocaleTest, GivesADefinedSeparatorAndAnswer) {
   const TScopedVariable LcAll("LC_ALL", FLocale);
   EXPECT_EQ(RegionalFormatSettings().DecimalSeparator, C.Separator);
   EXPECT_EQ(AnswerAfterRefresh(), std::string("26") + C.Separator + "565051177078");
+}
+
+// As in the program, where Qt makes the user's locale the process's: the C
+// library then formats numbers with its decimal point.
+TEST_P(OddLocaleTest, AnswersTheSameUnderTheProcesssLocale) {
+  const TLocaleCase& C = GetParam();
+  const TScopedVariable LocPath("LOCPATH", FDir.string());
+  const TScopedVariable LcAll("LC_ALL", FLocale);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, ""), nullptr);
+  const std::string Answer = AnswerAfterRefresh();
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(Answer, std::string("26") + C.Separator + "565051177078");
 }
 
 INSTANTIATE_TEST_SUITE_P(
