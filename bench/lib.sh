@@ -34,10 +34,6 @@ bench_build_program() {
     args+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake")
   else
     args+=(-DCMAKE_PROJECT_QZV417_INCLUDE="$PWD/bench/inproc/inproc.cmake")
-    # Optimised as the .deb builds it: Debian's CXXFLAGS have -O2
-    # (dpkg-buildflags), not CMake's Release -O3, whose larger code (480 KB
-    # loaded against 400) the kernel maps in at start.
-    args+=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
   fi
   args+=("$@")
   mkdir -p "$(dirname "$dir")"

@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "TQtFormWindow.h"
 #include "TQtWidgetSet.h"
@@ -23,6 +24,20 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
+// The whole numbers next to V, a screen coordinate, below and above. Not
+// the C library's floor and ceil, which GCC calls at -Os instead of
+// inlining them: their code is in 64 KiB of libm that the program would map
+// in for this alone.
+int32_t Floor(double V) {
+  const auto Whole = static_cast<int32_t>(V);
+  return Whole - static_cast<int32_t>(V < Whole);
+}
+
+int32_t Ceil(double V) {
+  const auto Whole = static_cast<int32_t>(V);
+  return Whole + static_cast<int32_t>(V > Whole);
+}
+
 // The part of Work (Qt's pixels) whose every window lies on the screen's
 // device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds
 // the screen's size to its pixels upward, and a window's place and size each
@@ -30,13 +45,11 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
 // the screen's edge. One pixel less on the right and at the bottom covers
 // both roundings.
 TRect WholeOnDevice(const QRect& Work, double Ratio) {
-  if (Ratio == std::floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
-  const auto Left = static_cast<int32_t>(std::ceil(std::ceil(Work.x() * Ratio) / Ratio));
-  const auto Top = static_cast<int32_t>(std::ceil(std::ceil(Work.y() * Ratio) / Ratio));
-  const auto Right =
-      static_cast<int32_t>(std::floor(std::floor((Work.x() + Work.width()) * Ratio) / Ratio)) - 1;
-  const auto Bottom =
-      static_cast<int32_t>(std::floor(std::floor((Work.y() + Work.height()) * Ratio) / Ratio)) - 1;
+  if (Ratio == Floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
+  const int32_t Left = Ceil(Ceil(Work.x() * Ratio) / Ratio);
+  const int32_t Top = Ceil(Ceil(Work.y() * Ratio) / Ratio);
+  const int32_t Right = Floor(Floor((Work.x() + Work.width()) * Ratio) / Ratio) - 1;
+  const int32_t Bottom = Floor(Floor((Work.y() + Work.height()) * Ratio) / Ratio) - 1;
   return {Left, Top, Right - Left, Bottom - Top};
 }
 
