@@ -71,23 +71,25 @@ if(NOT WIN32 AND QZV_HARDENING)
   add_link_options(-Wl,-z,relro,-z,now)
 endif()
 
-# The optimised Linux builds weigh their executable, not its speed: the
-# program's own code runs for microseconds at a time, while the kernel maps
-# in the executable's pages around every page that start-up touches (a
-# folio, or fault-around's 64 KiB), so that nearly all of it is resident
-# from the first frame. -Os makes the code 125 KB against -O2's 224
-# (options come after the build type's and CXXFLAGS' -O, so this one is
-# taken), and packed relative relocations (DT_RELR, glibc 2.36) shrink the
-# table the loader reads from 23 KB to 1.
-function(qzv_linux_size_options)
-  if(WIN32 OR NOT QZV_OPTIMISED)
-    return()
+# The optimised Linux builds weigh the program's executable, not its speed:
+# its own code runs for microseconds at a time, while the kernel maps in the
+# executable's pages around every page that start-up touches (a folio, or
+# fault-around's 64 KiB), so that nearly all of it is resident from the
+# first frame. qzv_program_code() in the folders of the program's code (not
+# the tests', whose options and precompiled headers stay the tree's) makes
+# it -Os: 125 KB of code against -O2's 224. Options come after the build
+# type's and CXXFLAGS' -O, so this one is taken.
+function(qzv_program_code)
+  if(NOT WIN32 AND QZV_OPTIMISED)
+    add_compile_options(-Os)
   endif()
-  add_compile_options(-Os)
+endfunction()
+# Packed relative relocations (DT_RELR, glibc 2.36) shrink the table the
+# loader reads from the executable from 23 KB to 9.
+if(NOT WIN32 AND QZV_OPTIMISED)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -Wl,-z,pack-relative-relocs QZV_HAS_PACK_RELATIVE_RELOCS)
   if(QZV_HAS_PACK_RELATIVE_RELOCS)
     add_link_options(-Wl,-z,pack-relative-relocs)
   endif()
-endfunction()
-qzv_linux_size_options()
+endif()
