@@ -103,22 +103,26 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
 
     // The message font, read here so that a system without one fails early.
     MessageFont(Win32Dpi::ForWindow(nullptr));
-
-    // Fails where there is no window system to show windows on. Under Wine
-    // that is also a prefix whose desktop was started without a display (by
-    // a wineboot without one, say): its processes share that desktop until
-    // the last of them has ended, this one included, so trying again from
-    // here would only meet the same desktop later.
-    FState.ApplicationWindow =
-        CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), L"", WS_OVERLAPPED, 0, 0, 0, 0,
-                        nullptr, nullptr, FState.Instance, nullptr);
-    if (FState.ApplicationWindow == nullptr) {
-      throw Exception(LastErrorText("creating the application window"));
-    }
   } catch (...) {
     ReleaseResources();
     throw;
   }
+}
+
+// Made once the first form has been painted (ShowForm), not here: under
+// Wine's X11 driver a second top-level window before the first paint costs
+// the first frame about 6 ms, and nothing reaches it that the forms do not
+// take as well until then (WM_SETTINGCHANGE, WM_CLOSE). Where there is no
+// window system to show windows on, the first form's window fails already.
+void TWin32WidgetSet::CreateApplicationWindow() {
+  if (FState.ApplicationWindow != nullptr) return;
+  FState.ApplicationWindow =
+      CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), Wide(FState.Title), WS_OVERLAPPED, 0,
+                      0, 0, 0, nullptr, nullptr, FState.Instance, nullptr);
+  if (FState.ApplicationWindow == nullptr) {
+    throw Exception(LastErrorText("creating the application window"));
+  }
+  StartupTrace("application-window");
 }
 
 void TWin32WidgetSet::AppFinalize() {
@@ -203,7 +207,9 @@ HWND TWin32WidgetSet::ActiveForm() const {
 }
 
 void TWin32WidgetSet::AppSetTitle(std::string_view Title) {
-  SetWindowTextW(FState.ApplicationWindow, Wide(Utf8ToUtf16(Title)));
+  FState.Title = Utf8ToUtf16(Title);
+  if (FState.ApplicationWindow != nullptr)
+    SetWindowTextW(FState.ApplicationWindow, Wide(FState.Title));
 }
 
 void TWin32WidgetSet::ShowErrorMessage(std::string_view Title, std::string_view Text) {
