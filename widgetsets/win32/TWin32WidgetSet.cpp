@@ -51,6 +51,30 @@ LOGFONTW TWin32WidgetSet::MessageFont(UINT Dpi) const {
   return *Font;
 }
 
+void TWin32WidgetSet::LoadCommonControls() {
+  if (FState.CommonControls) return;
+  // comctl32 is loaded here rather than imported: Windows loads and starts
+  // an import (comctl32 with the theme engine, and under Wine the display
+  // driver too) before the program's entry point, where nothing else can
+  // go on meanwhile. It comes with the first control, once the form's
+  // window has started the display driver, as a program whose controls
+  // bring it in by their class does: loaded before any window, in AppInit,
+  // the controls under Wine were made about 9 ms later. The process's
+  // activation context, from the executable's manifest, picks the version,
+  // 6 for the program.
+  using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  HMODULE Comctl32 = LoadLibraryW(L"comctl32.dll");
+  const auto InitControls =
+      Win32ProcAddress<TInitCommonControlsEx>(Comctl32, "InitCommonControlsEx");
+  const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  if (InitControls == nullptr || !InitControls(&Controls)) {
+    throw Exception(LastErrorText("InitCommonControlsEx"));
+  }
+  if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
+  StartupTrace("comctl32");
+  FState.CommonControls = true;
+}
+
 void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState = TState{};
   FState.Events = &Events;
@@ -59,22 +83,6 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
   try {
-    // comctl32 is loaded here rather than imported: Windows loads and starts
-    // an import (comctl32 with the theme engine, and under Wine the display
-    // driver too) before the program's entry point, where nothing else can
-    // go on meanwhile. The process's activation context, from the
-    // executable's manifest, picks the version, 6 for the program.
-    using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE Comctl32 = LoadLibraryW(L"comctl32.dll");
-    const auto InitControls =
-        Win32ProcAddress<TInitCommonControlsEx>(Comctl32, "InitCommonControlsEx");
-    const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    if (InitControls == nullptr || !InitControls(&Controls)) {
-      throw Exception(LastErrorText("InitCommonControlsEx"));
-    }
-    if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
-    StartupTrace("comctl32");
-
     // The program's icon (QZV417/resources/QZV417.rc), only its images of
     // the system DPI's two sizes: without the small one the class would read
     // the group again for it. An executable without one, a test, shows the

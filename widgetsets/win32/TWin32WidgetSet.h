@@ -96,6 +96,9 @@ class TWin32WidgetSet final : public TWidgetSet {
   // Makes the application's window unless it is there; throws Exception
   // when it cannot.
   void CreateApplicationWindow();
+  // Loads comctl32 and its subclassing unless it has; throws Exception
+  // when it cannot.
+  void LoadCommonControls();
   void Dispatch(MSG& Message);
   HWND ActiveForm() const;
   void ReleaseResources();
@@ -115,6 +118,8 @@ class TWin32WidgetSet final : public TWidgetSet {
     // The message font has changed since the start (MessageFontChanged).
     bool MessageFontStored = false;
     bool Terminated = false;
+    // comctl32 is loaded (LoadCommonControls).
+    bool CommonControls = false;
     // The first form shown takes the show state the program was started
     // with (SW_SHOWDEFAULT); later ones show normally.
     bool ShownFirst = false;
