@@ -68,9 +68,24 @@ class TStartedProgram {
     const DWORD Thread = GetWindowThreadProcessId(FForm, nullptr);
     return GetGUIThreadInfo(Thread, &Info) ? Info.hwndFocus : nullptr;
   }
-  // Ends it as its close button does; the exit code the process reports.
-  DWORD Close() {
-    PostMessageW(FForm, WM_CLOSE, 0, 0);
+  // The program's hidden application window, which it makes once its form
+  // is painted; null when none comes within 5 s.
+  HWND ApplicationWindow() const {
+    for (int I = 0; I < 50; ++I) {
+      HWND Found = nullptr;
+      while ((Found = FindWindowExW(nullptr, Found, L"TApplication", nullptr)) != nullptr) {
+        DWORD Process = 0;
+        GetWindowThreadProcessId(Found, &Process);
+        if (Process == FProcess.dwProcessId) return Found;
+      }
+      Sleep(100);
+    }
+    return nullptr;
+  }
+  // Ends it as its close button does, or as the task manager does when
+  // Window is the application window; the exit code the process reports.
+  DWORD Close(HWND Window = nullptr) {
+    PostMessageW(Window != nullptr ? Window : FForm, WM_CLOSE, 0, 0);
     DWORD Code = STILL_ACTIVE;
     if (WaitForSingleObject(FProcess.hProcess, 20000) == WAIT_OBJECT_0) {
       GetExitCodeProcess(FProcess.hProcess, &Code);
@@ -120,6 +135,23 @@ TEST(StartedProgram, TakesTheShowStateItIsStartedWithAndTheFocusWhenRestored) {
     EXPECT_FALSE(IsZoomed(Program.Form()));
     EXPECT_EQ(Program.Focus(), Quit) << "restored";
     EXPECT_EQ(Program.Close(), 0u);
+  }
+}
+
+// The application window comes after the form's first paint, on each way
+// ShowForm returns: shown, and started minimised (not activated).
+TEST(StartedProgram, HasItsApplicationWindowOnceShownAndEndsWhenThatIsClosed) {
+  for (const WORD Show : {WORD{SW_SHOWNORMAL}, WORD{SW_SHOWMINNOACTIVE}}) {
+    SCOPED_TRACE(Show);
+    TStartedProgram Program(L"", Show);
+    ASSERT_NE(Program.Form(), nullptr) << "no window";
+    HWND App = Program.ApplicationWindow();
+    ASSERT_NE(App, nullptr);
+    EXPECT_FALSE(IsWindowVisible(App));
+    wchar_t Title[16] = {};
+    GetWindowTextW(App, Title, 16);
+    EXPECT_STREQ(Title, L"QZV417");
+    EXPECT_EQ(Program.Close(App), 0u);
   }
 }
 

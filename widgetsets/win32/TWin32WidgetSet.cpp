@@ -51,6 +51,30 @@ LOGFONTW TWin32WidgetSet::MessageFont(UINT Dpi) const {
   return *Font;
 }
 
+void TWin32WidgetSet::LoadCommonControls() {
+  if (FState.CommonControls) return;
+  // comctl32 is loaded here rather than imported: Windows loads and starts
+  // an import (comctl32 with the theme engine, and under Wine the display
+  // driver too) before the program's entry point, where nothing else can
+  // go on meanwhile. It comes with the first control, once the form's
+  // window has started the display driver, as a program whose controls
+  // bring it in by their class does: loaded before any window, in AppInit,
+  // the controls under Wine were made about 9 ms later. The process's
+  // activation context, from the executable's manifest, picks the version,
+  // 6 for the program.
+  using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  HMODULE Comctl32 = LoadLibraryW(L"comctl32.dll");
+  const auto InitControls =
+      Win32ProcAddress<TInitCommonControlsEx>(Comctl32, "InitCommonControlsEx");
+  const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  if (InitControls == nullptr || !InitControls(&Controls)) {
+    throw Exception(LastErrorText("InitCommonControlsEx"));
+  }
+  if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
+  StartupTrace("comctl32");
+  FState.CommonControls = true;
+}
+
 void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState = TState{};
   FState.Events = &Events;
@@ -59,22 +83,6 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
   FState.Instance = GetModuleHandleW(nullptr);
   FState.NextControlId = FirstControlId;
   try {
-    // comctl32 is loaded here rather than imported: Windows loads and starts
-    // an import (comctl32 with the theme engine, and under Wine the display
-    // driver too) before the program's entry point, where nothing else can
-    // go on meanwhile. The process's activation context, from the
-    // executable's manifest, picks the version, 6 for the program.
-    using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE Comctl32 = LoadLibraryW(L"comctl32.dll");
-    const auto InitControls =
-        Win32ProcAddress<TInitCommonControlsEx>(Comctl32, "InitCommonControlsEx");
-    const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    if (InitControls == nullptr || !InitControls(&Controls)) {
-      throw Exception(LastErrorText("InitCommonControlsEx"));
-    }
-    if (!Win32Subclass::Load(Comctl32)) throw Exception(LastErrorText("SetWindowSubclass"));
-    StartupTrace("comctl32");
-
     // The program's icon (QZV417/resources/QZV417.rc), only its images of
     // the system DPI's two sizes: without the small one the class would read
     // the group again for it. An executable without one, a test, shows the
@@ -103,22 +111,26 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
 
     // The message font, read here so that a system without one fails early.
     MessageFont(Win32Dpi::ForWindow(nullptr));
-
-    // Fails where there is no window system to show windows on. Under Wine
-    // that is also a prefix whose desktop was started without a display (by
-    // a wineboot without one, say): its processes share that desktop until
-    // the last of them has ended, this one included, so trying again from
-    // here would only meet the same desktop later.
-    FState.ApplicationWindow =
-        CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), L"", WS_OVERLAPPED, 0, 0, 0, 0,
-                        nullptr, nullptr, FState.Instance, nullptr);
-    if (FState.ApplicationWindow == nullptr) {
-      throw Exception(LastErrorText("creating the application window"));
-    }
   } catch (...) {
     ReleaseResources();
     throw;
   }
+}
+
+// Made once the first form has been painted (ShowForm), not here: under
+// Wine's X11 driver a second top-level window before the first paint costs
+// the first frame about 6 ms, and nothing reaches it that the forms do not
+// take as well until then (WM_SETTINGCHANGE, WM_CLOSE). Where there is no
+// window system to show windows on, the first form's window fails already.
+void TWin32WidgetSet::CreateApplicationWindow() {
+  if (FState.ApplicationWindow != nullptr) return;
+  FState.ApplicationWindow =
+      CreateWindowExW(0, MAKEINTATOM(FState.ApplicationClass), Wide(FState.Title), WS_OVERLAPPED, 0,
+                      0, 0, 0, nullptr, nullptr, FState.Instance, nullptr);
+  if (FState.ApplicationWindow == nullptr) {
+    throw Exception(LastErrorText("creating the application window"));
+  }
+  StartupTrace("application-window");
 }
 
 void TWin32WidgetSet::AppFinalize() {
@@ -203,7 +215,9 @@ HWND TWin32WidgetSet::ActiveForm() const {
 }
 
 void TWin32WidgetSet::AppSetTitle(std::string_view Title) {
-  SetWindowTextW(FState.ApplicationWindow, Wide(Utf8ToUtf16(Title)));
+  FState.Title = Utf8ToUtf16(Title);
+  if (FState.ApplicationWindow != nullptr)
+    SetWindowTextW(FState.ApplicationWindow, Wide(FState.Title));
 }
 
 void TWin32WidgetSet::ShowErrorMessage(std::string_view Title, std::string_view Text) {

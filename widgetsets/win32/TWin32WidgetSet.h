@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "TWidgetHandle.h"
@@ -52,6 +53,7 @@ class TWin32WidgetSet final : public TWidgetSet {
   // The handle of a window this widget set made, or null for any other.
   TWidgetHandle* FindHandle(HWND Window) const;
   // The application's own window: never shown, its caption is the title.
+  // Null until the first form has been shown.
   HWND ApplicationWindow() const { return FState.ApplicationWindow; }
   HINSTANCE Instance() const { return FState.Instance; }
   // The system's message font at Dpi; throws Exception when it has none.
@@ -91,6 +93,12 @@ class TWin32WidgetSet final : public TWidgetSet {
   TWidgetHandle* CreateChild(std::unique_ptr<TWidgetHandle> Handle, const TWidgetParams& Params,
                              TWidgetEvents& Events, const wchar_t* ClassName, DWORD Style,
                              DWORD ExStyle);
+  // Makes the application's window unless it is there; throws Exception
+  // when it cannot.
+  void CreateApplicationWindow();
+  // Loads comctl32 and its subclassing unless it has; throws Exception
+  // when it cannot.
+  void LoadCommonControls();
   void Dispatch(MSG& Message);
   HWND ActiveForm() const;
   void ReleaseResources();
@@ -105,9 +113,13 @@ class TWin32WidgetSet final : public TWidgetSet {
     HICON ClassIcon = nullptr;
     HICON ClassSmallIcon = nullptr;
     HWND ApplicationWindow = nullptr;
+    // The application's title, its window's caption once there is one.
+    std::u16string Title;
     // The message font has changed since the start (MessageFontChanged).
     bool MessageFontStored = false;
     bool Terminated = false;
+    // comctl32 is loaded (LoadCommonControls).
+    bool CommonControls = false;
     // The first form shown takes the show state the program was started
     // with (SW_SHOWDEFAULT); later ones show normally.
     bool ShownFirst = false;

@@ -46,6 +46,7 @@ TWidgetHandle* TWin32WidgetSet::CreateChild(std::unique_ptr<TWidgetHandle> Handl
   if (Params.Parent == nullptr) {
     throw EInvalidOperation("a control needs a parent window: " + std::string(Params.Name));
   }
+  LoadCommonControls();
   Handle->Events = &Events;
   // WS_TABSTOP is SetTabOrder's to give or take; the kinds that the layer
   // makes tab stops have it from the start, which spares changing the style.

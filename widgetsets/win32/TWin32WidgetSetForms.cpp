@@ -64,6 +64,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   if (IsIconic(Form->Window)) {
     FormOfHandle(Form).SetSavedFocus(First != nullptr ? First->Window : nullptr);
     SubclassControls(Form->Window, false);
+    CreateApplicationWindow();
     return;
   }
   FormOfHandle(Form).SetSavedFocus(nullptr);
@@ -74,6 +75,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   SetFocus(First != nullptr ? First->Window : Form->Window);
   // Before the message loop takes any input.
   SubclassControls(Form->Window, false);
+  CreateApplicationWindow();
 }
 
 void TWin32WidgetSet::HideForm(TWidgetHandle* Form) { ShowWindow(Form->Window, SW_HIDE); }
