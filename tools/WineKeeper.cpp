@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -34,8 +35,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (Arguments == nullptr || Count != 3) return 2;
   const wchar_t* Stamp = Arguments[1];
   const double Idle = std::wcstod(Arguments[2], nullptr);
-  // The desktop starts now, before the first program that needs it.
+  // The desktop starts now, before the first program that needs it, and
+  // STAMP.up tells whoever waits to start one (cmake/wine-run): a program
+  // that started Wine's server and desktop itself would leave them holding
+  // its stdout and stderr open, and its reader waiting for them to end.
   GetDesktopWindow();
+  const std::wstring Up = std::wstring(Stamp) + L".up";
+  const HANDLE File = CreateFileW(Up.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
   for (;;) {
     const double Since = SecondsSinceWritten(Stamp);
     if (Since < 0 || Since > Idle) break;

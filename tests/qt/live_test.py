@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,6 +50,42 @@ def selection_owner(name):
     owner = x.XGetSelectionOwner(display, x.XInternAtom(display, name, 0))
     x.XCloseDisplay(display)
     return owner
+
+
+def served_settings():
+    """What the display's XSETTINGS manager serves now: the settings in the
+    _XSETTINGS_SETTINGS property of its selection's owner, name to value
+    (integers, strings, colours as four 16-bit channels)."""
+    owner = selection_owner(b"_XSETTINGS_S0")
+    if not owner:
+        return {}
+    listed = run("xprop", "-id", str(owner), "_XSETTINGS_SETTINGS").decode()
+    if " = " not in listed:
+        return {}
+    data = bytes(int(b, 16) for b in listed.split(" = ", 1)[1].split(","))
+    order = "<" if data[0] == 0 else ">"
+
+    def padded(n):
+        return (n + 3) // 4 * 4
+
+    settings = {}
+    at = 12
+    for _ in range(struct.unpack_from(order + "I", data, 8)[0]):
+        kind, length = data[at], struct.unpack_from(order + "H", data, at + 2)[0]
+        name = data[at + 4:at + 4 + length].decode()
+        # The name, then the serial of its last change.
+        at += 4 + padded(length) + 4
+        if kind == 0:
+            settings[name] = struct.unpack_from(order + "i", data, at)[0]
+            at += 4
+        elif kind == 1:
+            size = struct.unpack_from(order + "I", data, at)[0]
+            settings[name] = data[at + 4:at + 4 + size].decode()
+            at += 4 + padded(size)
+        else:
+            settings[name] = struct.unpack_from(order + "4H", data, at)
+            at += 8
+    return settings
 
 
 class Shot:
@@ -190,8 +227,27 @@ class LiveTest(unittest.TestCase):
 
     def serve(self, font, dpi):
         """The settings an xsettingsd of start_manager's serves, once told."""
+        self.served = {"Gtk/FontName": font, "Xft/DPI": dpi * 1024}
         with open(os.path.join(self.scratch, "xsettingsd.conf"), "w") as f:
             f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
+
+    def tell(self, manager):
+        """SIGHUP: the manager serves what serve() wrote, once the display has
+        it. xsettingsd misses a SIGHUP that comes as it turns to wait for the
+        display (under load the old settings stayed for good, and the program
+        was never told), so the signal goes again until they are there."""
+        sent = 0
+
+        def served():
+            nonlocal sent
+            now = served_settings()
+            if all(now.get(k) == v for k, v in self.served.items()):
+                return True
+            if time.monotonic() - sent > 0.5:
+                manager.send_signal(signal.SIGHUP)
+                sent = time.monotonic()
+            return False
+        wait_for(served, lambda: f"the settings manager serving {self.served}")
 
     def start_manager(self):
         settings = os.path.join(self.scratch, "xsettingsd.conf")
@@ -226,7 +282,7 @@ class LiveTest(unittest.TestCase):
                 with self.subTest(f"{setting} {what}"):
                     self.serve(font, dpi)
                     if how == "hup":
-                        manager.send_signal(signal.SIGHUP)
+                        self.tell(manager)
                     else:
                         manager.kill()
                         manager.wait()
@@ -257,7 +313,7 @@ class LiveTest(unittest.TestCase):
                          f"the window at {place[0]},{place[1]}")
                 for dpi, frame in [(192, (*grown, 530, 280)), (96, (*grown, *DESIGN))]:
                     self.serve("DejaVu Sans 9", dpi)
-                    manager.send_signal(signal.SIGHUP)
+                    self.tell(manager)
                     seen = []
                     wait_for(lambda: seen.append(device_geometry(window)) or seen[-1] == frame,
                              lambda: "at {} DPI the frame at {},{} {}x{} (it is at {})".format(

@@ -114,15 +114,17 @@ void TQtFormWindow::closeEvent(QCloseEvent* Event) {
 }
 
 // A window manager frames the window after it is mapped and moves the
-// client area into the frame: Qt knows the frame from then on.
+// client area into the frame: Qt knows the frame from then on. The client's
+// offset in the frame tells, not the frame's far sides: Qt takes those from
+// the window system's size of the moment against the size it last heard of,
+// which differ while a resize is on its way (a bottom side of -1 px with no
+// frame at all), and a frame reported then would put the window back where
+// it was last placed.
 void TQtFormWindow::moveEvent(QMoveEvent* Event) {
   QWidget::moveEvent(Event);
-  const QRect Frame = frameGeometry();
-  const QRect Client = geometry();
-  const QMargins Margins(Client.left() - Frame.left(), Client.top() - Frame.top(),
-                         Frame.right() - Client.right(), Frame.bottom() - Client.bottom());
-  if (Margins == FFrame) return;
-  FFrame = Margins;
+  const QPoint Offset = geometry().topLeft() - frameGeometry().topLeft();
+  if (Offset == FFrameOffset) return;
+  FFrameOffset = Offset;
   FEvents.FrameChanged();
 }
 

@@ -45,7 +45,8 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   QTimer FDisplayChange;
   // The ratio the window system last took the window's size at; 0 until shown.
   qreal FRatio = 0;
-  QMargins FFrame;
+  // Where the client area stands in the frame.
+  QPoint FFrameOffset;
   bool FPainted = false;
   int FStartupEnd = 0;
 };
