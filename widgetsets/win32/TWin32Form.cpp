@@ -137,8 +137,9 @@ void TWin32Form::ApplyDpi(UINT Dpi) {
   ApplyFont(FWidgets.MessageFont(Dpi));
   FDpi = Dpi;
   // The program's icon (QZV417/resources/QZV417.rc) at this DPI's sizes for
-  // the caption and the taskbar. The window class has it at the system DPI's
-  // already, and an executable without one keeps the class's.
+  // the caption and the taskbar. At the system DPI's, the form is given it
+  // once painted (TWin32WidgetSet::GiveIcons), as an executable without one
+  // is given the system's.
   if (Dpi == Win32Dpi::ForWindow(nullptr) && FSmallIcon == nullptr) return;
   ReplaceIcon(Window, ICON_SMALL, FSmallIcon,
               Win32Dpi::LoadIconAt(FWidgets.Instance(), L"MAINICON", SM_CXSMICON, Dpi));

@@ -94,15 +94,16 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     Class.cbSize = sizeof(Class);
     Class.lpfnWndProc = FormProc;
     Class.hInstance = FState.Instance;
-    Class.hIcon =
-        FState.ClassIcon != nullptr ? FState.ClassIcon : LoadIconW(nullptr, IDI_APPLICATION);
-    Class.hIconSm = FState.ClassSmallIcon;
+    // The forms' class has none: a form is given the icon once it has been
+    // painted (ShowForm).
     Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     Class.lpszClassName = FormClassName;
     FState.FormClass = RegisterClassExW(&Class);
     if (FState.FormClass == 0) throw Exception(LastErrorText("RegisterClassExW"));
     Class.lpfnWndProc = ApplicationProc;
+    Class.hIcon = BigIcon();
+    Class.hIconSm = FState.ClassSmallIcon;
     Class.hbrBackground = nullptr;
     Class.lpszClassName = ApplicationClassName;
     FState.ApplicationClass = RegisterClassExW(&Class);
@@ -115,6 +116,10 @@ void TWin32WidgetSet::AppInit(TApplicationEvents& Events) {
     ReleaseResources();
     throw;
   }
+}
+
+HICON TWin32WidgetSet::BigIcon() const {
+  return FState.ClassIcon != nullptr ? FState.ClassIcon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 // Made once the first form has been painted (ShowForm), not here: under

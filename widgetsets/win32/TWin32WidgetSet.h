@@ -96,6 +96,8 @@ class TWin32WidgetSet final : public TWidgetSet {
   // Makes the application's window unless it is there; throws Exception
   // when it cannot.
   void CreateApplicationWindow();
+  HICON BigIcon() const;
+  void GiveIcons(HWND Form) const;
   // Loads comctl32 and its subclassing unless it has; throws Exception
   // when it cannot.
   void LoadCommonControls();

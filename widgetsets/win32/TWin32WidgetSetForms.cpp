@@ -47,7 +47,23 @@ int StartupShowCommand() {
   return (Startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? Startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+void GiveIcon(HWND Form, WPARAM Kind, HICON Icon) {
+  if (Icon != nullptr && SendMessageW(Form, WM_GETICON, Kind, 0) == 0) {
+    SendMessageW(Form, WM_SETICON, Kind, reinterpret_cast<LPARAM>(Icon));
+  }
+}
+
 }  // namespace
+
+// The program's icon at the system DPI, given to a form after its first
+// paint rather than held by the forms' class: under Wine's X11 driver a
+// window with an icon of its own when ShowWindow maps and activates it had
+// its controls drawn about 5 ms later. A form that has the icon at another
+// DPI already (TWin32Form::ApplyDpi) keeps it.
+void TWin32WidgetSet::GiveIcons(HWND Form) const {
+  GiveIcon(Form, ICON_BIG, BigIcon());
+  GiveIcon(Form, ICON_SMALL, FState.ClassSmallIcon);
+}
 
 // The controls' own procedures come in here (CreateChild says why not
 // before). Until ShowWindow, only this thread's own calls reach them; from
@@ -64,6 +80,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   if (IsIconic(Form->Window)) {
     FormOfHandle(Form).SetSavedFocus(First != nullptr ? First->Window : nullptr);
     SubclassControls(Form->Window, false);
+    GiveIcons(Form->Window);
     CreateApplicationWindow();
     return;
   }
@@ -75,6 +92,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   SetFocus(First != nullptr ? First->Window : Form->Window);
   // Before the message loop takes any input.
   SubclassControls(Form->Window, false);
+  GiveIcons(Form->Window);
   CreateApplicationWindow();
 }
 
