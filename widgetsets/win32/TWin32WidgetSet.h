@@ -98,6 +98,9 @@ class TWin32WidgetSet final : public TWidgetSet {
   void CreateApplicationWindow();
   HICON BigIcon() const;
   void GiveIcons(HWND Form) const;
+  // The controls' procedures, the icons and the application's window, once
+  // Form is shown.
+  void FinishShowing(HWND Form);
   // Loads comctl32 and its subclassing unless it has; throws Exception
   // when it cannot.
   void LoadCommonControls();

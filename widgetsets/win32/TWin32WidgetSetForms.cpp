@@ -79,9 +79,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // the focus (WM_SIZE).
   if (IsIconic(Form->Window)) {
     FormOfHandle(Form).SetSavedFocus(First != nullptr ? First->Window : nullptr);
-    SubclassControls(Form->Window, false);
-    GiveIcons(Form->Window);
-    CreateApplicationWindow();
+    FinishShowing(Form->Window);
     return;
   }
   FormOfHandle(Form).SetSavedFocus(nullptr);
@@ -90,9 +88,14 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   UpdateWindow(Form->Window);
   StartupTrace("first-paint");
   SetFocus(First != nullptr ? First->Window : Form->Window);
-  // Before the message loop takes any input.
-  SubclassControls(Form->Window, false);
-  GiveIcons(Form->Window);
+  FinishShowing(Form->Window);
+}
+
+// What waits for a form's first paint (or for its start minimised), done
+// before the message loop takes any input.
+void TWin32WidgetSet::FinishShowing(HWND Form) {
+  SubclassControls(Form, false);
+  GiveIcons(Form);
   CreateApplicationWindow();
 }
 
