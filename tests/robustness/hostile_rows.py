@@ -22,6 +22,9 @@ A row is Row(name, setup, status, line, ...):
   repeat  how many times the row runs (limits that failed now and then).
   limits  {resource.RLIMIT_...: limit} set (soft and hard, as the shell's
           ulimit does) in the program only.
+  busy    how many busy loops hold the one CPU the program is pinned to
+          (the first of the runner's), from before it starts until its
+          window shows.
   stderr  "pipe" (read by the runner) or "broken" (a pipe whose reader
           has gone; only the status is checked then).
   then    None, or a function taking the Scratch that is run once the
@@ -62,6 +65,7 @@ class Row:
     stalls: bool = False
     repeat: int = 1
     limits: dict = field(default_factory=dict)
+    busy: int = 0
     stderr: str = "pipe"
     signals: list = field(default_factory=list)
     then: Optional[Callable[[Scratch], None]] = None
@@ -262,6 +266,10 @@ ROWS = [
         r"QZV417: start-up took more than 5 s, in .*; ending it", then=lambda _scratch: None,
         known="the window shows and Qt waits 25 s for the registry's Embed as it makes its "
         "widgets: the start-up watchdog ends it"),
+    # Start-up's own threads (the font configuration, the bus check) share
+    # the CPU with busy processes here: the window must still come, not wait
+    # on a thread that the scheduler starves.
+    Row("one CPU, held by four busy loops", none, 0, None, busy=4),
     Row("ulimit -n 5", none, 1, FDS + "5\\)", limits={resource.RLIMIT_NOFILE: 5}, repeat=5),
     # Bare Qt shows a window here that freezes at its next paint.
     Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),

@@ -40,13 +40,36 @@ def window_of(pid, env):
     return int(found[0]) if found else None
 
 
+def cpu_released(scratch):
+    return os.path.join(scratch.dir, "cpu-released")
+
+
+def hold_cpu(cpu, scratch):
+    """A busy loop on the CPU until the window shows (release_cpu) or the
+    row's scratch is closed."""
+    loop = subprocess.Popen(["sh", "-c", 'while [ ! -e "$0" ]; do :; done', cpu_released(scratch)],
+                            preexec_fn=lambda: os.sched_setaffinity(0, cpu))
+    scratch.cleanup(lambda: (loop.kill(), loop.wait()))
+
+
+def release_cpu(scratch):
+    """Ends the busy loops: what follows the window is not what they test."""
+    open(cpu_released(scratch), "w").close()
+
+
 def start(row, env, scratch):
+    cpu = {min(os.sched_getaffinity(0))}
+    for _ in range(row.busy):
+        hold_cpu(cpu, scratch)
+
     def limit():
         resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY,
                                                   resource.RLIM_INFINITY))
         for which, soft in row.limits.items():
             # Both, as the shell's ulimit sets them.
             resource.setrlimit(which, (soft, soft))
+        if row.busy:
+            os.sched_setaffinity(0, cpu)
     stderr = subprocess.PIPE
     if row.stderr == "broken":
         read_end, stderr = os.pipe()
@@ -77,6 +100,7 @@ def one_run(row):
                 break
             time.sleep(0.05)
         took = time.monotonic() - began
+        release_cpu(scratch)
         if window and row.then:
             row.then(scratch)
             try:
