@@ -226,8 +226,8 @@ static int close_window(Probe* p) {
   // measurements are all taken by now.
   Atom wm_state = XInternAtom(p->dpy, "WM_STATE", False);
   long normal[2] = {NormalState, None};
-  XChangeProperty(p->dpy, p->win, wm_state, wm_state, 32, PropModeReplace,
-                  (unsigned char*)normal, 2);
+  XChangeProperty(p->dpy, p->win, wm_state, wm_state, 32, PropModeReplace, (unsigned char*)normal,
+                  2);
   Atom protocols = XInternAtom(p->dpy, "WM_PROTOCOLS", False);
   Atom del = XInternAtom(p->dpy, "WM_DELETE_WINDOW", False);
   XEvent ev = {0};

@@ -1,6 +1,6 @@
 """The statistics by which bench/report.py calls a target met: the median's
-confidence interval, the verdict on it, pairing rounds across pooled runs,
-and which earlier runs may be pooled."""
+confidence interval, the verdict on it, pairing rounds and counting trace
+steps across pooled runs, and which earlier runs may be pooled."""
 
 import os
 import sys
@@ -76,6 +76,23 @@ class Pooling(unittest.TestCase):
         median, _, _, count, _ = report.paired(report.read_runs(paths), "ours", "peer", "first_paint_ms")
         self.assertEqual(count, 4)
         self.assertAlmostEqual(median, (1.0 + 2.0) / 2)
+
+    def test_steps_count_from_the_fork_of_their_own_run(self):
+        # Round 1 of both runs; each run's steps are counted from the fork
+        # that its own probe line gives, and the probe's first frame joins them.
+        probe = ["candidate=ours round=1 status=ok first_paint_ms=30 fork_unix_us=1000000\n",
+                 "candidate=ours round=1 status=ok first_paint_ms=50 fork_unix_us=5000000\n"]
+        trace = ["candidate=ours round=1 launch=990000 main=1010000\n",
+                 "candidate=ours round=1 launch=4990000 main=5020000\n"]
+        runs, traces = [], []
+        for i in range(2):
+            write(self.tmp.name, f"runs{i}.txt", probe[i])
+            write(self.tmp.name, f"trace{i}.txt", trace[i])
+            runs.append(os.path.join(self.tmp.name, f"runs{i}.txt"))
+            traces.append(os.path.join(self.tmp.name, f"trace{i}.txt"))
+        steps = report.read_trace(traces, report.read_runs(runs))["ours"]
+        self.assertEqual(sorted(steps["main"]), [10.0, 20.0])
+        self.assertEqual(sorted(steps[report.PROBE_FRAME]), [30.0, 50.0])
 
     def test_only_runs_of_the_same_binaries_are_pooled(self):
         base = "candidates qzv-win32 win32\nbinary qzv-win32 aaaa\nbinary win32 bbbb\nversions wine 8.0\n"
