@@ -34,7 +34,8 @@ METRICS = [
     ("response_ms", "response", 1, "ms"),
     ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
-TARGETS = ("paired ratios: Linux first frame ≤ 1.00× bare Qt with and without the accessibility bus (aim ≤ 0.95×), "
+TARGETS = ("paired ratios, each met when the 95 % interval of its median is within the bound, NOT met when the "
+           "interval is beyond it, undecided otherwise: Linux first frame ≤ 1.00× bare Qt with and without the accessibility bus (aim ≤ 0.95×), "
            "Linux peak RSS ≤ 1.02× bare Qt; Wine first frame ≤ 1.00× bare Win32, wWinMain ≤ the peer's + 5 ms, "
            "Wine peak RSS ≤ 1.05× bare Win32; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
 # (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
