@@ -34,8 +34,9 @@ METRICS = [
     ("response_ms", "response", 1, "ms"),
     ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
-TARGETS = ("paired ratios, each met when the 95 % interval of its median is within the bound, NOT met when the "
-           "interval is beyond it, undecided otherwise: Linux first frame ≤ 1.00× bare Qt with and without the accessibility bus (aim ≤ 0.95×), "
+TARGETS = ("paired ratios, each met when the 95 % interval of its median is within the bound, NOT met when "
+           "the interval is beyond it, undecided otherwise: Linux first frame ≤ 1.00× bare Qt with and without the "
+           "accessibility bus (aim ≤ 0.95×), "
            "Linux peak RSS ≤ 1.02× bare Qt; Wine first frame ≤ 1.00× bare Win32, wWinMain ≤ the peer's + 5 ms, "
            "Wine peak RSS ≤ 1.05× bare Win32; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
 # (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
@@ -98,10 +99,6 @@ def read_runs(paths):
     return runs
 
 
-# Lines of a manifest that describe a run rather than what it measured.
-ABOUT_RUN = ("load",)
-
-
 def read_manifest(path):
     """{key: value} of a run's manifest.txt: the first word is the key, and
     for "binary NAME HASH" the first two."""
@@ -120,7 +117,7 @@ def poolable(mine, theirs):
     """None when a run of manifest theirs may be pooled with one of mine,
     otherwise the first thing that differs."""
     for key in sorted(set(mine) | set(theirs)):
-        if key not in ABOUT_RUN and mine.get(key) != theirs.get(key):
+        if mine.get(key) != theirs.get(key):
             return key
     return None
 

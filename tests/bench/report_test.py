@@ -100,7 +100,7 @@ class Pooling(unittest.TestCase):
         write(self.tmp.name, "mine.txt", base)
         runs = "candidate=win32 round=1 status=ok\n"
         earlier = {
-            "same": (base + "load 3.1 at the start\n", None),
+            "same": (base, None),
             "rebuilt": (base.replace("aaaa", "cccc"), "binary qzv-win32 differs"),
             "all candidates": (base.replace("win32\n", "win32 gtk\n", 1), "candidates differs"),
             "other wine": (base.replace("8.0", "9.0"), "versions differs"),
