@@ -115,8 +115,9 @@ def read_manifest(path):
 
 def poolable(mine, theirs):
     """None when a run of manifest theirs may be pooled with one of mine,
-    otherwise the first thing that differs."""
-    for key in sorted(set(mine) | set(theirs)):
+    otherwise the first thing that differs (the binaries last: when the
+    candidates differ, so do they)."""
+    for key in sorted(set(mine) | set(theirs), key=lambda k: (k.startswith("binary "), k)):
         if mine.get(key) != theirs.get(key):
             return key
     return None
@@ -335,7 +336,6 @@ def spread_lines(runs):
     the figure that says how noisy the run was."""
     out = ["## Spread of the first frame (quartiles; IQR ÷ median)", "",
            "| candidate or pair | median | quartiles | IQR ÷ median |", "|---|---|---|---|"]
-
     for cand, ref, _, _ in PAIRS:
         for c in (cand, ref):
             values = [float(r["first_paint_ms"]) for r in runs.get(c, [])

@@ -102,7 +102,7 @@ class Pooling(unittest.TestCase):
         earlier = {
             "same": (base, None),
             "rebuilt": (base.replace("aaaa", "cccc"), "binary qzv-win32 differs"),
-            "all candidates": (base.replace("win32\n", "win32 gtk\n", 1), "candidates differs"),
+            "all candidates": (base.replace("win32\n", "win32 gtk\n", 1) + "binary gtk dddd\n", "candidates differs"),
             "other wine": (base.replace("8.0", "9.0"), "versions differs"),
             "no peer": (base.replace("binary win32 bbbb\n", ""), "binary win32 differs"),
         }
