@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+# The source tree stays as it is: no __pycache__ beside report.py.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "bench"))
 import report  # noqa: E402
 
