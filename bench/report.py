@@ -189,21 +189,21 @@ def paired(runs, cand, ref, key):
 PROBE_FRAME = "first frame (probe)"
 
 
-def read_trace(paths, runs):
-    """{candidate: {step: [ms, ...]}} from the trace lines of one or more
-    runs, paths[i] the trace of the run read_runs numbered i. Where the
+def trace_by_round(paths, runs):
+    """{candidate: {(run, round): {step: ms}}} from the trace lines of one or
+    more runs, paths[i] the trace of the run read_runs numbered i. Where the
     probe gave the wall-clock time of its fork, a step is in ms after the
     fork and the probe's first frame is a step too; otherwise in ms after
     bench/run's launch mark, just before it started the probe."""
     probe = {(r["run"], c, r["round"]): r for c, rows in runs.items() for r in rows}
-    steps = {}
+    found = {}
     for index, path in enumerate(paths):
         if os.path.exists(path):
-            read_trace_file(path, steps, {k[1:]: v for k, v in probe.items() if k[0] == index})
-    return steps
+            read_trace_file(path, index, found, probe)
+    return found
 
 
-def read_trace_file(path, steps, probe):
+def read_trace_file(path, index, found, probe):
     with open(path) as f:
         for line in f:
             fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
@@ -211,13 +211,31 @@ def read_trace_file(path, steps, probe):
                 continue
             launch = int(fields.pop("launch"))
             cand = fields.pop("candidate")
-            seen = probe.get((cand, fields.pop("round")), {})
+            at_round = (index, fields.pop("round"))
+            seen = probe.get((at_round[0], cand, at_round[1]), {})
             if "fork_unix_us" in seen:
                 launch = int(seen["fork_unix_us"])
                 if float(seen.get("first_paint_ms", -1)) >= 0:
                     fields[PROBE_FRAME] = launch + round(float(seen["first_paint_ms"]) * 1000)
-            for step, at in fields.items():
-                steps.setdefault(cand, {}).setdefault(step, []).append((int(at) - launch) / 1000)
+            found.setdefault(cand, {})[at_round] = {step: (int(at) - launch) / 1000 for step, at in fields.items()}
+
+
+def all_rounds(rounds):
+    """{candidate: {step: [ms, ...]}}: trace_by_round's steps, all rounds
+    together."""
+    steps = {}
+    for cand, by_round in rounds.items():
+        for marks in by_round.values():
+            for step, ms in marks.items():
+                steps.setdefault(cand, {}).setdefault(step, []).append(ms)
+    return steps
+
+
+def step_differences(rounds, cand, ref, step):
+    """cand's step less ref's, in ms, for each round in which both have it."""
+    ours, theirs = rounds.get(cand, {}), rounds.get(ref, {})
+    return [ours[k][step] - theirs[k][step] for k in ours
+            if k in theirs and step in ours[k] and step in theirs[k]]
 
 
 def trace_origin(trace):
@@ -280,7 +298,7 @@ def interval_text(p):
     return "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:.3f}–{ci[1]:.3f}"
 
 
-def target_lines(table, inproc, runs, trace, sizes):
+def target_lines(table, inproc, runs, trace, rounds, sizes):
     def check(ok, text):
         return f"- {'met' if ok else 'NOT met'}: {text}"
 
@@ -298,11 +316,15 @@ def target_lines(table, inproc, runs, trace, sizes):
             lines.append(f"- {'NOT met' if said == 'not met' else said}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
                          f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p)}; "
                          f"target ≤ {limit:.2f}×)")
-    entry = [statistics.median(trace[c]["wWinMain"]) if "wWinMain" in trace.get(c, {}) else None
-             for c in ("qzv-win32", "win32")]
-    if None not in entry:
-        lines.append(check(entry[0] <= entry[1] + 5, f"wWinMain at {entry[0]:.1f} ms after {trace_origin(trace)}, the peer's at "
-                           f"{entry[1]:.1f} ms (medians; target ≤ the peer's + 5 ms)"))
+    behind = step_differences(rounds, "qzv-win32", "win32", "wWinMain")
+    if len(behind) >= 4:
+        ci = median_interval(behind)
+        said = verdict(ci, 5.0)
+        span = "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:+.1f} to {ci[1]:+.1f}"
+        entry = [statistics.median(trace[c]["wWinMain"]) for c in ("qzv-win32", "win32")]
+        lines.append(f"- {'NOT met' if said == 'not met' else said}: wWinMain {statistics.median(behind):+.1f} ms "
+                     f"after the peer's WinMain (paired median of {len(behind)} rounds, {span}; target ≤ +5 ms); "
+                     f"medians {entry[0]:.1f} and {entry[1]:.1f} ms after {trace_origin(trace)}")
     for path, _, stripped in sizes:
         if "package" in path:
             lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the package's stripped .exe {int(stripped):,} "
@@ -350,7 +372,8 @@ def spread_lines(runs):
     return out + [""]
 
 
-def write_md(args, table, counts, inproc, sizes, skipped, runs, trace, pooled, left):
+def write_md(args, table, counts, inproc, sizes, skipped, runs, rounds, pooled, left):
+    trace = all_rounds(rounds)
     cands = [c for c in NAMES if c in table]
     out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Load: {args.load}.", "",
            f"Versions: {args.versions}.", ""]
@@ -421,7 +444,7 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, trace, pooled, l
             out.append(f"| {name} | {r['repetitions']} | {t} | {ctr or '–'} |")
     else:
         out.append("Not run this time (see above).")
-    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc, runs, trace, sizes)
+    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc, runs, trace, rounds, sizes)
     out += ["", "![medians with min–max](results.png)", "", "What each window looked like after DoIt:", "",
             "![the candidates' windows](shots.png)", ""]
     with open(args.md, "w") as f:
@@ -525,7 +548,7 @@ def main():
     with open(args.skipped) as f:
         skipped = [line.strip() for line in f if line.strip()]
     inproc = read_inproc(args.inproc)
-    write_md(args, table, counts, inproc, sizes, skipped, runs, read_trace(traces, runs), pooled, left)
+    write_md(args, table, counts, inproc, sizes, skipped, runs, trace_by_round(traces, runs), pooled, left)
     write_chart(args.png, table)
     write_shots(args.shots_png, args.shots, table)
 

@@ -81,20 +81,25 @@ class Pooling(unittest.TestCase):
 
     def test_steps_count_from_the_fork_of_their_own_run(self):
         # Round 1 of both runs; each run's steps are counted from the fork
-        # that its own probe line gives, and the probe's first frame joins them.
-        probe = ["candidate=ours round=1 status=ok first_paint_ms=30 fork_unix_us=1000000\n",
-                 "candidate=ours round=1 status=ok first_paint_ms=50 fork_unix_us=5000000\n"]
-        trace = ["candidate=ours round=1 launch=990000 main=1010000\n",
-                 "candidate=ours round=1 launch=4990000 main=5020000\n"]
+        # that its own probe line gives, the probe's first frame joins them,
+        # and ours is set against the peer of its own run.
+        probe = ["candidate=ours round=1 status=ok first_paint_ms=30 fork_unix_us=1000000\n"
+                 "candidate=peer round=1 status=ok first_paint_ms=30 fork_unix_us=2000000\n",
+                 "candidate=ours round=1 status=ok first_paint_ms=50 fork_unix_us=5000000\n"
+                 "candidate=peer round=1 status=ok first_paint_ms=30 fork_unix_us=6000000\n"]
+        trace = ["candidate=ours round=1 launch=990000 main=1010000\ncandidate=peer round=1 launch=1990000 main=2004000\n",
+                 "candidate=ours round=1 launch=4990000 main=5020000\ncandidate=peer round=1 launch=5990000 main=6001000\n"]
         runs, traces = [], []
         for i in range(2):
             write(self.tmp.name, f"runs{i}.txt", probe[i])
             write(self.tmp.name, f"trace{i}.txt", trace[i])
             runs.append(os.path.join(self.tmp.name, f"runs{i}.txt"))
             traces.append(os.path.join(self.tmp.name, f"trace{i}.txt"))
-        steps = report.read_trace(traces, report.read_runs(runs))["ours"]
+        rounds = report.trace_by_round(traces, report.read_runs(runs))
+        steps = report.all_rounds(rounds)["ours"]
         self.assertEqual(sorted(steps["main"]), [10.0, 20.0])
         self.assertEqual(sorted(steps[report.PROBE_FRAME]), [30.0, 50.0])
+        self.assertEqual(sorted(report.step_differences(rounds, "ours", "peer", "main")), [6.0, 19.0])
 
     def test_only_runs_of_the_same_binaries_are_pooled(self):
         base = "candidates qzv-win32 win32\nbinary qzv-win32 aaaa\nbinary win32 bbbb\nversions wine 8.0\n"
