@@ -86,6 +86,24 @@ bench_start_wine() {
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# bench_start_spinners LIST: a busy loop at idle priority (SCHED_IDLE) on
+# each CPU of LIST (taskset's form: "9-12", "1,3-4"), so that none of them
+# halts while a start waits on a server. On a virtual machine a halted CPU is
+# woken by the host, which costs far more than a switch of tasks, and a start
+# makes thousands of round trips between the program, the X server and
+# wineserver. An idle-priority task gives way at once to any other, so it
+# takes no time from them.
+bench_start_spinners() {
+  local part from to cpu
+  for part in ${1//,/ }; do
+    from=${part%-*} to=${part#*-}
+    for ((cpu = from; cpu <= to; cpu++)); do
+      taskset -c "$cpu" chrt --idle 0 bash -c 'while :; do :; done' &
+      BENCH_PIDS+=($!)
+    done
+  done
+}
+
 bench_stop() {
   # The keeper ends within half a second of its stamp going.
   if [[ -n ${BENCH_KEEPER_STAMP:-} ]]; then rm -f "$BENCH_KEEPER_STAMP"; sleep 1; fi

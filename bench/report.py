@@ -8,11 +8,8 @@ import argparse
 import json
 import os
 import statistics
-
-import matplotlib
-
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
+from fractions import Fraction
+from math import comb
 
 NAMES = {
     "qzv-linux": "QZV417 (Linux, Qt widget set)",
@@ -37,22 +34,112 @@ METRICS = [
     ("response_ms", "response", 1, "ms"),
     ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
-TARGETS = ("paired ratios: Linux first frame ≤ 1.00× bare Qt with and without the accessibility bus (aim ≤ 0.95×), "
+TARGETS = ("paired ratios, each met when the 95 % interval of its median is within the bound, NOT met when "
+           "the interval is beyond it, undecided otherwise: Linux first frame ≤ 1.00× bare Qt with and without the "
+           "accessibility bus (aim ≤ 0.95×), "
            "Linux peak RSS ≤ 1.02× bare Qt; Wine first frame ≤ 1.00× bare Win32, wWinMain ≤ the peer's + 5 ms, "
            "Wine peak RSS ≤ 1.05× bare Win32; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
 # (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
 PAIRS = [("qzv-linux", "qt", 1.00, 1.02), ("qzv-linux-a11y", "qt-a11y", 1.00, 1.02),
          ("qzv-win32", "win32", 1.00, 1.05)]
 PACKAGE_EXE_LIMIT = 660_000
+# The confidence of the interval around each paired median, on which a
+# target is called met or not met.
+CONFIDENCE = Fraction(95, 100)
 
 
-def read_runs(path):
+def median_interval(values, confidence=CONFIDENCE):
+    """A distribution-free confidence interval of the median, as (low, high,
+    coverage), or None when there are too few values for the confidence.
+
+    With n values in order, the k-th smallest and the k-th largest bound the
+    true median unless at most k - 1 values fall on one side of it; that
+    count is Binomial(n, 1/2) whatever the distribution, so k is the largest
+    for which each side's chance, P(B <= k - 1), is at most half of what the
+    confidence leaves, and the coverage is 1 - 2 P(B <= k - 1), at least the
+    confidence asked for."""
+    xs = sorted(values)
+    n = len(xs)
+    tail = (1 - Fraction(confidence)) / 2
+    below, k = Fraction(0), 0
+    for i in range(n // 2 + 1):
+        step = Fraction(comb(n, i), 2**n)
+        if below + step > tail:
+            break
+        below, k = below + step, i + 1
+    if k == 0:
+        return None
+    return xs[k - 1], xs[n - k], float(1 - 2 * below)
+
+
+def verdict(interval, bound):
+    """"met" when the whole interval is within the bound, "not met" when the
+    whole of it is beyond, otherwise (or with no interval) "undecided"."""
+    if interval is None:
+        return "undecided"
+    low, high, _ = interval
+    if high <= bound:
+        return "met"
+    if low > bound:
+        return "not met"
+    return "undecided"
+
+
+def read_runs(paths):
+    """{candidate: [fields, ...]} from the probe's lines of one or more runs;
+    each line's "run" is the index of its file, since round numbers start
+    again in every run."""
     runs = {}
+    for index, path in enumerate(paths):
+        with open(path) as f:
+            for line in f:
+                fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
+                fields["run"] = index
+                runs.setdefault(fields["candidate"], []).append(fields)
+    return runs
+
+
+def read_manifest(path):
+    """{key: value} of a run's manifest.txt: the first word is the key, and
+    for "binary NAME HASH" the first two."""
+    found = {}
     with open(path) as f:
         for line in f:
-            fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
-            runs.setdefault(fields["candidate"], []).append(fields)
-    return runs
+            words = line.split()
+            if not words:
+                continue
+            width = 2 if words[0] == "binary" else 1
+            found[" ".join(words[:width])] = " ".join(words[width:])
+    return found
+
+
+def poolable(mine, theirs):
+    """None when a run of manifest theirs may be pooled with one of mine,
+    otherwise the first thing that differs (the binaries last: when the
+    candidates differ, so do they)."""
+    for key in sorted(set(mine) | set(theirs), key=lambda k: (k.startswith("binary "), k)):
+        if mine.get(key) != theirs.get(key):
+            return key
+    return None
+
+
+def pool(manifest, dirs):
+    """The earlier runs' folders (each with runs.txt, trace.txt and
+    manifest.txt) split into those that measured what this run did and
+    those left out, with why."""
+    mine = read_manifest(manifest)
+    taken, left = [], []
+    for d in sorted(dirs):
+        path = os.path.join(d, "manifest.txt")
+        if not os.path.exists(path) or not os.path.exists(os.path.join(d, "runs.txt")):
+            left.append((d, "no manifest or rounds"))
+            continue
+        differs = poolable(mine, read_manifest(path))
+        if differs is None:
+            taken.append(d)
+        else:
+            left.append((d, f"{differs} differs"))
+    return taken, left
 
 
 def summarise(runs):
@@ -83,25 +170,40 @@ def ratio(table, cand, ref, key):
 
 
 def paired(runs, cand, ref, key):
-    """The ratios cand/ref of the runs of the same round, as (median, first
-    quartile, third quartile, count), or None. Both ran in that round, one
-    after the other, so the machine's load of the moment is in both."""
+    """The ratios cand/ref of the runs of the same round of the same run, as
+    (median, first quartile, third quartile, count, the median's confidence
+    interval or None), or None. Both ran in that round, one after the other,
+    so the machine's load of the moment is in both."""
     def by_round(c):
-        return {r["round"]: float(r[key]) for r in runs.get(c, [])
+        return {(r["run"], r["round"]): float(r[key]) for r in runs.get(c, [])
                 if r.get("status") in ("ok", "did-not-close", "bad-exit") and key in r}
     ours, theirs = by_round(cand), by_round(ref)
     ratios = sorted(ours[k] / theirs[k] for k in ours if k in theirs and theirs[k] > 0)
     if len(ratios) < 4:
         return None
     q1, _, q3 = statistics.quantiles(ratios, n=4)
-    return statistics.median(ratios), q1, q3, len(ratios)
+    return statistics.median(ratios), q1, q3, len(ratios), median_interval(ratios)
 
 
-def read_trace(path):
-    """{candidate: {step: [ms after launch, ...]}} from the trace lines."""
-    steps = {}
-    if not path or not os.path.exists(path):
-        return steps
+# The probe's own mark among a program's steps.
+PROBE_FRAME = "first frame (probe)"
+
+
+def trace_by_round(paths, runs):
+    """{candidate: {(run, round): {step: ms}}} from the trace lines of one or
+    more runs, paths[i] the trace of the run read_runs numbered i. Where the
+    probe gave the wall-clock time of its fork, a step is in ms after the
+    fork and the probe's first frame is a step too; otherwise in ms after
+    bench/run's launch mark, just before it started the probe."""
+    probe = {(r["run"], c, r["round"]): r for c, rows in runs.items() for r in rows}
+    found = {}
+    for index, path in enumerate(paths):
+        if os.path.exists(path):
+            read_trace_file(path, index, found, probe)
+    return found
+
+
+def read_trace_file(path, index, found, probe):
     with open(path) as f:
         for line in f:
             fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
@@ -109,10 +211,36 @@ def read_trace(path):
                 continue
             launch = int(fields.pop("launch"))
             cand = fields.pop("candidate")
-            fields.pop("round")
-            for step, at in fields.items():
-                steps.setdefault(cand, {}).setdefault(step, []).append((int(at) - launch) / 1000)
+            at_round = (index, fields.pop("round"))
+            seen = probe.get((at_round[0], cand, at_round[1]), {})
+            if "fork_unix_us" in seen:
+                launch = int(seen["fork_unix_us"])
+                if float(seen.get("first_paint_ms", -1)) >= 0:
+                    fields[PROBE_FRAME] = launch + round(float(seen["first_paint_ms"]) * 1000)
+            found.setdefault(cand, {})[at_round] = {step: (int(at) - launch) / 1000 for step, at in fields.items()}
+
+
+def all_rounds(rounds):
+    """{candidate: {step: [ms, ...]}}: trace_by_round's steps, all rounds
+    together."""
+    steps = {}
+    for cand, by_round in rounds.items():
+        for marks in by_round.values():
+            for step, ms in marks.items():
+                steps.setdefault(cand, {}).setdefault(step, []).append(ms)
     return steps
+
+
+def step_differences(rounds, cand, ref, step):
+    """cand's step less ref's, in ms, for each round in which both have it."""
+    ours, theirs = rounds.get(cand, {}), rounds.get(ref, {})
+    return [ours[k][step] - theirs[k][step] for k in ours
+            if k in theirs and step in ours[k] and step in theirs[k]]
+
+
+def trace_origin(trace):
+    return ("the probe's fork" if any(PROBE_FRAME in s for s in trace.values())
+            else "bench/run started the probe")
 
 
 def step_pairs(trace):
@@ -127,7 +255,7 @@ def step_pairs(trace):
         if not common:
             continue
         if not out:
-            out += ["", "## Start-up step by step, ours against its peer (median ms after the launch)", ""]
+            out += ["", f"## Start-up step by step, ours against its peer (median ms after {trace_origin(trace)})", ""]
             out += ["| pair | step | ours | peer | ours − peer | of it since the step before |", "|---|---|---|---|---|---|"]
         before = 0.0
         for step in common:
@@ -165,7 +293,12 @@ def read_inproc(path):
     return sorted(found.items())
 
 
-def target_lines(table, inproc, runs, trace, sizes):
+def interval_text(p):
+    ci = p[4]
+    return "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:.3f}–{ci[1]:.3f}"
+
+
+def target_lines(table, inproc, runs, trace, rounds, sizes):
     def check(ok, text):
         return f"- {'met' if ok else 'NOT met'}: {text}"
 
@@ -179,13 +312,19 @@ def target_lines(table, inproc, runs, trace, sizes):
             if p is None:
                 lines.append(f"- not measured: {what} of {NAMES[cand]} against {NAMES[ref]}")
                 continue
-            lines.append(check(p[0] <= limit, f"{what}, {NAMES[cand]} ÷ {NAMES[ref]}: {p[0]:.2f}× "
-                               f"(paired, quartiles {p[1]:.2f}–{p[2]:.2f}; target ≤ {limit:.2f}×)"))
-    entry = [statistics.median(trace[c]["wWinMain"]) if "wWinMain" in trace.get(c, {}) else None
-             for c in ("qzv-win32", "win32")]
-    if None not in entry:
-        lines.append(check(entry[0] <= entry[1] + 5, f"wWinMain at {entry[0]:.1f} ms after launch, the peer's at "
-                           f"{entry[1]:.1f} ms (medians; target ≤ the peer's + 5 ms)"))
+            said = verdict(p[4], limit)
+            lines.append(f"- {'NOT met' if said == 'not met' else said}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
+                         f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p)}; "
+                         f"target ≤ {limit:.2f}×)")
+    behind = step_differences(rounds, "qzv-win32", "win32", "wWinMain")
+    if len(behind) >= 4:
+        ci = median_interval(behind)
+        said = verdict(ci, 5.0)
+        span = "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:+.1f} to {ci[1]:+.1f}"
+        entry = [statistics.median(trace[c]["wWinMain"]) for c in ("qzv-win32", "win32")]
+        lines.append(f"- {'NOT met' if said == 'not met' else said}: wWinMain {statistics.median(behind):+.1f} ms "
+                     f"after the peer's WinMain (paired median of {len(behind)} rounds, {span}; target ≤ +5 ms); "
+                     f"medians {entry[0]:.1f} and {entry[1]:.1f} ms after {trace_origin(trace)}")
     for path, _, stripped in sizes:
         if "package" in path:
             lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the package's stripped .exe {int(stripped):,} "
@@ -200,10 +339,45 @@ def target_lines(table, inproc, runs, trace, sizes):
     return lines
 
 
-def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
+def measured_lines(cands, runs, pooled, left):
+    """What the tables are made of: which candidates, how many rounds, and
+    which earlier runs were pooled with this one or left out."""
+    which = "every candidate" if {"gtk", "fltk", "tk", "xlib"} & set(cands) else "only the targets' pairs (`--pairs`)"
+    rounds = len({(r["run"], r["round"]) for rows in runs.values() for r in rows})
+    out = [f"Measured: {which}, {rounds} rounds" +
+           (f" from this run and {len(pooled)} earlier run(s) of the same binaries (`--pool`)." if pooled else
+            " in this run.")]
+    out += [f"- pooled: `{d}`, {about}" for d, about in pooled]
+    out += [f"- not pooled: `{d}`, {why}" for d, why in left]
+    return out + [""]
+
+
+def spread_lines(runs):
+    """The spread of each pair's first frames, absolute and as the paired
+    ratio: quartiles, and the interquartile range as a share of the median,
+    the figure that says how noisy the run was."""
+    out = ["## Spread of the first frame (quartiles; IQR ÷ median)", "",
+           "| candidate or pair | median | quartiles | IQR ÷ median |", "|---|---|---|---|"]
+    for cand, ref, _, _ in PAIRS:
+        for c in (cand, ref):
+            values = [float(r["first_paint_ms"]) for r in runs.get(c, [])
+                      if r.get("status") in ("ok", "did-not-close", "bad-exit")]
+            if len(values) >= 4:
+                q1, med, q3 = statistics.quantiles(values, n=4)
+                out.append(f"| {NAMES[c]} | {med:.1f} ms | {q1:.1f}–{q3:.1f} | {(q3 - q1) / med:.1%} |")
+        p = paired(runs, cand, ref, "first_paint_ms")
+        if p is not None:
+            out.append(f"| {NAMES[cand]} ÷ {NAMES[ref]} | {p[0]:.3f}× | {p[1]:.3f}–{p[2]:.3f} "
+                       f"| {(p[2] - p[1]) / p[0]:.1%} |")
+    return out + [""]
+
+
+def write_md(args, table, counts, inproc, sizes, skipped, runs, rounds, pooled, left):
+    trace = all_rounds(rounds)
     cands = [c for c in NAMES if c in table]
     out = ["# QZV417 benchmark results", "", f"Machine: {args.machine}.", "", f"Load: {args.load}.", "",
            f"Versions: {args.versions}.", ""]
+    out += measured_lines(cands, runs, pooled, left)
     out += [f"Written by `bench/run`; what the numbers mean and how they are taken: [README.md](README.md).", ""]
     problems = [f"- **Problem:** {NAMES[c]} did not close with exit code 0 on WM_DELETE_WINDOW in {t - k} of {t} runs"
                 f" (see bench/build/runs.txt: did-not-close is killed after 10 s)" for c in cands for _, k, t in [counts[c]] if k < t]
@@ -233,16 +407,19 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
     if "qzv-win32" in table and "win32" in table:
         c = "qzv-win32"
         out.append(f"| {NAMES[c]} ÷ bare Win32 | " + " | ".join(ratio(table, c, "win32", k) for k, *_ in METRICS) + " |")
-    out += ["", "## Paired ratios (ours ÷ its peer in the same round: median, quartiles, rounds)", ""]
+    out += ["", "## Paired ratios (ours ÷ its peer in the same round: median [95 % interval of the median], "
+            "quartiles, rounds)", ""]
     out += ["| pair | first frame | peak RSS | settled |", "|---|---|---|---|"]
     for cand, ref, _, _ in PAIRS:
         cells = []
         for key in ("first_paint_ms", "peak_rss_kib", "settled_ms"):
             p = paired(runs, cand, ref, key)
-            cells.append("–" if p is None else f"**{p[0]:.2f}×** ({p[1]:.2f}–{p[2]:.2f}, {p[3]})")
+            ci = "" if p is None or p[4] is None else f" [{p[4][0]:.3f}–{p[4][1]:.3f}]"
+            cells.append("–" if p is None else f"**{p[0]:.3f}×**{ci} ({p[1]:.2f}–{p[2]:.2f}, {p[3]})")
         out.append(f"| {NAMES[cand]} ÷ {NAMES[ref]} | " + " | ".join(cells) + " |")
+    out += [""] + spread_lines(runs)
     if trace:
-        out += ["", "## Where start-up time goes (ms after bench/run started the probe: median, min–max)", ""]
+        out += ["", f"## Where start-up time goes (ms after {trace_origin(trace)}: median, min–max)", ""]
         out += ["Steps in the order the programs reach them (runtime/StartupTrace.h; the measurement build).", ""]
         out += ["| candidate | step | at (ms) | since the step before (ms) |", "|---|---|---|---|"]
         for c in [c for c in NAMES if c in trace]:
@@ -267,14 +444,25 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, trace):
             out.append(f"| {name} | {r['repetitions']} | {t} | {ctr or '–'} |")
     else:
         out.append("Not run this time (see above).")
-    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc, runs, trace, sizes)
+    out += ["", "## Targets", "", f"{TARGETS}.", ""] + target_lines(table, inproc, runs, trace, rounds, sizes)
     out += ["", "![medians with min–max](results.png)", "", "What each window looked like after DoIt:", "",
             "![the candidates' windows](shots.png)", ""]
     with open(args.md, "w") as f:
         f.write("\n".join(out))
 
 
+def pyplot():
+    # Only the charts need it, not the statistics that the tests import.
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    return plt
+
+
 def write_chart(path, table):
+    plt = pyplot()
     cands = [c for c in NAMES if c in table][::-1]
     panels = [("first_paint_ms", "settled_ms"), ("peak_rss_kib", "private_kib", "private_dirty_kib"), ("response_ms",)]
     fig, axes = plt.subplots(1, 3, figsize=(15, 0.45 * len(cands) + 1.6), sharey=True)
@@ -321,6 +509,7 @@ def write_shots(path, shots, table):
     cands = [c for c in NAMES if c in table and os.path.exists(f"{shots}/{c}.ppm")]
     if not cands:
         return
+    plt = pyplot()
     cols = 2
     rows = (len(cands) + cols - 1) // cols
     fig, axes = plt.subplots(rows, cols, figsize=(cols * 3.6, rows * 2.3), squeeze=False)
@@ -333,20 +522,33 @@ def write_shots(path, shots, table):
     fig.savefig(path, dpi=100)
 
 
+def about_run(d):
+    path = os.path.join(d, "about.txt")
+    if not os.path.exists(path):
+        return "no notes"
+    with open(path) as f:
+        return " ".join(f.read().split())
+
+
 def main():
     p = argparse.ArgumentParser()
-    for a in ("runs", "sizes", "inproc", "trace", "load", "skipped", "shots", "machine", "versions", "md", "png",
-              "shots-png"):
-        p.add_argument(f"--{a}", required=a not in ("inproc", "trace", "load"))
+    for a in ("runs", "sizes", "inproc", "trace", "load", "manifest", "skipped", "shots", "machine", "versions", "md",
+              "png", "shots-png"):
+        p.add_argument(f"--{a}", required=a not in ("inproc", "trace", "load", "manifest"))
+    p.add_argument("--pool", nargs="*", default=[], help="earlier runs' folders, pooled where their manifest matches")
     args = p.parse_args()
-    runs = read_runs(args.runs)
+    taken, left = pool(args.manifest, args.pool) if args.manifest else ([], [(d, "no manifest") for d in args.pool])
+    runs = read_runs([args.runs] + [os.path.join(d, "runs.txt") for d in taken])
+    # One trace a run, in read_runs' order (a missing file reads as none).
+    traces = [args.trace or ""] + [os.path.join(d, "trace.txt") for d in taken]
+    pooled = [(d, about_run(d)) for d in taken]
     table, counts = summarise(runs)
     with open(args.sizes) as f:
         sizes = [line.split() for line in f if line.strip()]
     with open(args.skipped) as f:
         skipped = [line.strip() for line in f if line.strip()]
     inproc = read_inproc(args.inproc)
-    write_md(args, table, counts, inproc, sizes, skipped, runs, read_trace(args.trace))
+    write_md(args, table, counts, inproc, sizes, skipped, runs, trace_by_round(traces, runs), pooled, left)
     write_chart(args.png, table)
     write_shots(args.shots_png, args.shots, table)
 

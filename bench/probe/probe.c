@@ -10,7 +10,8 @@
 // the window with WM_DELETE_WINDOW and reaps the program with wait4.
 // Memory is read from /proc once the first drawing has settled.
 // Prints one line of key=value pairs; times are ms since the fork,
-// CLOCK_MONOTONIC.
+// CLOCK_MONOTONIC, and fork_unix_us is the fork on the wall clock (µs since
+// 1970, CLOCK_REALTIME), the clock of the programs' own start-up traces.
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -219,6 +220,14 @@ static void click(Probe* p, int cx, int cy) {
 }
 
 static int close_window(Probe* p) {
+  // A window manager marks a window it has mapped NormalState (ICCCM 4.1.3.1);
+  // there is none here, and Wine, which waits for that mark before it
+  // withdraws a window, would wait 2 s for it on every close. The
+  // measurements are all taken by now.
+  Atom wm_state = XInternAtom(p->dpy, "WM_STATE", False);
+  long normal[2] = {NormalState, None};
+  XChangeProperty(p->dpy, p->win, wm_state, wm_state, 32, PropModeReplace, (unsigned char*)normal,
+                  2);
   Atom protocols = XInternAtom(p->dpy, "WM_PROTOCOLS", False);
   Atom del = XInternAtom(p->dpy, "WM_DELETE_WINDOW", False);
   XEvent ev = {0};
@@ -289,6 +298,8 @@ int main(int argc, char** argv) {
   p.damage = XDamageCreate(p.dpy, root, XDamageReportRawRectangles);
   move_pointer(p.dpy, 0, 0);  // so no window starts under the pointer, with focus
 
+  struct timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
   p.t0 = now_ms();
   p.pid = fork();
   if (p.pid < 0) return 2;
@@ -325,6 +336,7 @@ int main(int argc, char** argv) {
   double cpu = (p.usage.ru_utime.tv_sec + p.usage.ru_stime.tv_sec) * 1e3 +
                (p.usage.ru_utime.tv_usec + p.usage.ru_stime.tv_usec) / 1e3;
   printf(" cpu_ms=%.1f", cpu);
+  printf(" fork_unix_us=%lld", (long long)wall.tv_sec * 1000000 + wall.tv_nsec / 1000);
   printf(" geometry=%dx%d+%d+%d", p.geom.w, p.geom.h, p.geom.x, p.geom.y);
   if (WIFEXITED(p.status))
     printf(" exit=%d", WEXITSTATUS(p.status));
