@@ -53,6 +53,12 @@ void GiveIcon(HWND Form, WPARAM Kind, HICON Icon) {
   }
 }
 
+// Whether Command shows a window as it is, restored, and active: the show
+// states that ShowForm shows without activation and then activates.
+bool ShowsNormally(int Command) {
+  return Command == SW_SHOWNORMAL || Command == SW_SHOW || Command == SW_SHOWDEFAULT;
+}
+
 }  // namespace
 
 // The program's icon at the system DPI, given to a form after its first
@@ -69,10 +75,18 @@ void TWin32WidgetSet::GiveIcons(HWND Form) const {
 // before). Until ShowWindow, only this thread's own calls reach them; from
 // then on other programs can too, since showing and activating a window may
 // take messages sent by other threads.
+//
+// A form shown normally is painted before it is activated: under Wine,
+// activating a window (the input method's switch to it, which starts COM
+// there, and the focus) takes about 20 ms, which ShowWindow would spend
+// between mapping the window and drawing its controls. It is activated
+// before the loop takes any input, as ShowWindow would have.
 void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   StartupTrace("controls-created");
   SubclassControls(Form->Window, true);
-  ShowWindow(Form->Window, FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand());
+  const int Command = FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand();
+  const bool PaintFirst = ShowsNormally(Command);
+  ShowWindow(Form->Window, PaintFirst ? SW_SHOWNOACTIVATE : Command);
   StartupTrace("show");
   FState.ShownFirst = true;
   // A form started minimised is not made active; restored, it gives First
@@ -82,11 +96,17 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FinishShowing(Form->Window);
     return;
   }
+  // Paints the form and its controls now; a form shown in another state
+  // is active already, and painted below.
+  if (PaintFirst) {
+    UpdateWindow(Form->Window);
+    StartupTrace("first-paint");
+  }
   FormOfHandle(Form).SetSavedFocus(nullptr);
   SetForegroundWindow(Form->Window);
-  // Paints the form now, its controls as their WM_PAINT comes.
+  // What is left to paint: the caption that activation changed, or all.
   UpdateWindow(Form->Window);
-  StartupTrace("first-paint");
+  if (!PaintFirst) StartupTrace("first-paint");
   SetFocus(First != nullptr ? First->Window : Form->Window);
   FinishShowing(Form->Window);
 }
