@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -98,6 +99,46 @@ std::string MessageBoxText(HWND Box) {
     }
   }
   return Text;
+}
+
+// Wine's X11 driver shows a top-level window in an X window of its own and
+// names it in this property of the window.
+constexpr const wchar_t* XWindowProperty = L"__wine_x11_whole_window";
+
+// Presses Return in the message box as the user does, through the X server,
+// and waits until the box has closed (Closed set). The key goes in once the
+// X server has given the box the input focus, so that it reaches the program
+// after the focus events of the box's showing, as a user's key does. A key
+// put into the thread's queue instead (a posted BM_CLICK) could close the
+// box before those events arrived; Wine's X11 driver then takes the form's
+// late FocusOut, with the X focus on no window of Wine's, for the user
+// switching to another program, and leaves no window of this one active.
+// Wine runs a Unix program given by its path, and does not wait for it. An
+// empty result is success; otherwise it says what went wrong.
+std::string PressReturnThroughTheXServer(HWND Box, const std::atomic<bool>& Closed) {
+  const auto Window = reinterpret_cast<uintptr_t>(GetPropW(Box, XWindowProperty));
+  if (Window == 0) return "the message box has no X window: not under Wine's X11 driver";
+  // Until the X server has mapped the box, it refuses to focus it.
+  std::wstring Line = L"/bin/sh -c \"for i in $(seq 500); do xdotool windowfocus --sync " +
+                      std::to_wstring(Window) +
+                      L" 2>/dev/null && exec xdotool key Return; sleep 0.01; done\"";
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  PROCESS_INFORMATION Process{};
+  if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                      &Process)) {
+    return "xdotool could not be started";
+  }
+  if (Process.hProcess != nullptr) CloseHandle(Process.hProcess);
+  if (Process.hThread != nullptr) CloseHandle(Process.hThread);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Closed) {
+    if (std::chrono::steady_clock::now() > Deadline) {
+      return "the message box did not close on Return pressed through the X server within 10 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
 }
 
 }  // namespace
@@ -246,13 +287,17 @@ std::string NativeCaption(TForm& Form) { return WindowText(WindowOf(Form)); }
 std::string DismissErrorMessageDuring(const std::function<void()>& Action) {
   std::atomic<bool> Done = false;
   std::string Text;
+  std::string Fault;
   // The message box runs a modal loop on this thread until it is closed, so
-  // another thread watches for it and presses its OK button.
+  // another thread watches for it and closes it.
   std::thread Watcher([&] {
     while (!Done) {
       if (HWND Box = FindMessageBox()) {
         Text = MessageBoxText(Box);
-        PostMessageW(GetDlgItem(Box, IDOK), BM_CLICK, 0, 0);
+        Fault = PressReturnThroughTheXServer(Box, Done);
+        // Closed all the same, so that a fault ends the test instead of
+        // hanging it.
+        if (!Fault.empty()) PostMessageW(GetDlgItem(Box, IDOK), BM_CLICK, 0, 0);
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -267,6 +312,7 @@ std::string DismissErrorMessageDuring(const std::function<void()>& Action) {
   }
   Done = true;
   Watcher.join();
+  if (!Fault.empty()) throw std::runtime_error(Fault);
   return Text;
 }
 
