@@ -43,6 +43,8 @@ TARGETS = ("paired ratios, each met when the 95 % interval of its median is with
 PAIRS = [("qzv-linux", "qt", 1.00, 1.02), ("qzv-linux-a11y", "qt-a11y", 1.00, 1.02),
          ("qzv-win32", "win32", 1.00, 1.05)]
 PACKAGE_EXE_LIMIT = 660_000
+# The probe's statuses of a run whose numbers count: the window came up.
+MEASURED = ("ok", "did-not-close", "bad-exit")
 # The confidence of the interval around each paired median, on which a
 # target is called met or not met.
 CONFIDENCE = Fraction(95, 100)
@@ -148,7 +150,7 @@ def summarise(runs):
     for cand, rows in runs.items():
         # A window that would not close still started, answered and held its
         # memory: only its ending failed, which the closed column counts.
-        ok = [r for r in rows if r.get("status") in ("ok", "did-not-close", "bad-exit")]
+        ok = [r for r in rows if r.get("status") in MEASURED]
         closed = sum(r.get("status") == "ok" for r in rows)
         counts[cand] = (len(ok), closed, len(rows))
         table[cand] = {}
@@ -176,7 +178,7 @@ def paired(runs, cand, ref, key):
     so the machine's load of the moment is in both."""
     def by_round(c):
         return {(r["run"], r["round"]): float(r[key]) for r in runs.get(c, [])
-                if r.get("status") in ("ok", "did-not-close", "bad-exit") and key in r}
+                if r.get("status") in MEASURED and key in r}
     ours, theirs = by_round(cand), by_round(ref)
     ratios = sorted(ours[k] / theirs[k] for k in ours if k in theirs and theirs[k] > 0)
     if len(ratios) < 4:
@@ -293,9 +295,14 @@ def read_inproc(path):
     return sorted(found.items())
 
 
-def interval_text(p):
-    ci = p[4]
-    return "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:.3f}–{ci[1]:.3f}"
+def interval_text(ci, form="{:.3f}", between="–"):
+    if ci is None:
+        return "too few rounds for an interval"
+    return f"{ci[2]:.1%} interval {form.format(ci[0])}{between}{form.format(ci[1])}"
+
+
+def verdict_text(said):
+    return "NOT met" if said == "not met" else said
 
 
 def target_lines(table, inproc, runs, trace, rounds, sizes):
@@ -313,17 +320,17 @@ def target_lines(table, inproc, runs, trace, rounds, sizes):
                 lines.append(f"- not measured: {what} of {NAMES[cand]} against {NAMES[ref]}")
                 continue
             said = verdict(p[4], limit)
-            lines.append(f"- {'NOT met' if said == 'not met' else said}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
-                         f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p)}; "
+            lines.append(f"- {verdict_text(said)}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
+                         f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p[4])}; "
                          f"target ≤ {limit:.2f}×)")
     behind = step_differences(rounds, "qzv-win32", "win32", "wWinMain")
     if len(behind) >= 4:
         ci = median_interval(behind)
         said = verdict(ci, 5.0)
-        span = "too few rounds for an interval" if ci is None else f"{ci[2]:.1%} interval {ci[0]:+.1f} to {ci[1]:+.1f}"
         entry = [statistics.median(trace[c]["wWinMain"]) for c in ("qzv-win32", "win32")]
-        lines.append(f"- {'NOT met' if said == 'not met' else said}: wWinMain {statistics.median(behind):+.1f} ms "
-                     f"after the peer's WinMain (paired median of {len(behind)} rounds, {span}; target ≤ +5 ms); "
+        lines.append(f"- {verdict_text(said)}: wWinMain {statistics.median(behind):+.1f} ms "
+                     f"after the peer's WinMain (paired median of {len(behind)} rounds, "
+                     f"{interval_text(ci, '{:+.1f}', ' to ')}; target ≤ +5 ms); "
                      f"medians {entry[0]:.1f} and {entry[1]:.1f} ms after {trace_origin(trace)}")
     for path, _, stripped in sizes:
         if "package" in path:
@@ -361,7 +368,7 @@ def spread_lines(runs):
     for cand, ref, _, _ in PAIRS:
         for c in (cand, ref):
             values = [float(r["first_paint_ms"]) for r in runs.get(c, [])
-                      if r.get("status") in ("ok", "did-not-close", "bad-exit")]
+                      if r.get("status") in MEASURED]
             if len(values) >= 4:
                 q1, med, q3 = statistics.quantiles(values, n=4)
                 out.append(f"| {NAMES[c]} | {med:.1f} ms | {q1:.1f}–{q3:.1f} | {(q3 - q1) / med:.1%} |")
