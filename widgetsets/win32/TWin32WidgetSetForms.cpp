@@ -85,8 +85,7 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   StartupTrace("controls-created");
   SubclassControls(Form->Window, true);
   const int Command = FState.ShownFirst ? SW_SHOWNORMAL : StartupShowCommand();
-  const bool PaintFirst = ShowsNormally(Command);
-  ShowWindow(Form->Window, PaintFirst ? SW_SHOWNOACTIVATE : Command);
+  ShowWindow(Form->Window, ShowsNormally(Command) ? SW_SHOWNOACTIVATE : Command);
   StartupTrace("show");
   FState.ShownFirst = true;
   // A form started minimised is not made active; restored, it gives First
@@ -96,17 +95,14 @@ void TWin32WidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FinishShowing(Form->Window);
     return;
   }
-  // Paints the form and its controls now; a form shown in another state
-  // is active already, and painted below.
-  if (PaintFirst) {
-    UpdateWindow(Form->Window);
-    StartupTrace("first-paint");
-  }
+  // Paints the form and its controls now, before a form shown normally is
+  // activated; one shown maximised is active already.
+  UpdateWindow(Form->Window);
+  StartupTrace("first-paint");
   FormOfHandle(Form).SetSavedFocus(nullptr);
   SetForegroundWindow(Form->Window);
-  // What is left to paint: the caption that activation changed, or all.
+  // What activation changed: the caption.
   UpdateWindow(Form->Window);
-  if (!PaintFirst) StartupTrace("first-paint");
   SetFocus(First != nullptr ? First->Window : Form->Window);
   FinishShowing(Form->Window);
 }
