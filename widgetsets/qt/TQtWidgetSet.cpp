@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
@@ -245,6 +246,17 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   StartupTrace("widgets");
   SetStartupStep("the first frame");
   QWidget& Window = Form->Widget();
+  Window.show();
+  StartupTrace("show");
+  Window.raise();
+  if (First != nullptr) First->Widget().setFocus();
+  // Activated once the first frame is on the screen. On X11 Qt puts off the
+  // activation of a window not yet mapped until its MapNotify, and then sets
+  // the input focus and waits for a round trip to the server before it
+  // handles the expose that draws the window (QXcbWindow::requestActivateWindow).
+  OnStartupEnd([Shown = QPointer<QWidget>(&Window)] {
+    if (Shown != nullptr && Shown->isVisible()) Shown->activateWindow();
+  });
   if (!FState.DesktopSettings) {
     // With no address Qt would start a bus of its own.
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -253,11 +265,6 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
   }
-  Window.show();
-  StartupTrace("show");
-  Window.raise();
-  Window.activateWindow();
-  if (First != nullptr) First->Widget().setFocus();
 }
 
 void TQtWidgetSet::HideForm(TWidgetHandle* Form) {
