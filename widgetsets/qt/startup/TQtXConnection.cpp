@@ -187,9 +187,12 @@ TResult ReceiveReply(TQtWireSocket& Socket, std::string& Reply) {
   }
 }
 
-// The root window's AT_SPI_BUS, where Qt looks for the accessibility bus on
-// X: InternAtom (only if it exists), then GetProperty of type STRING.
-TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& Bus) {
+// The first half of reading the root window's AT_SPI_BUS, where Qt looks
+// for the accessibility bus on X: InternAtom, only if the atom exists. It
+// names no window, so it goes out with the connection set-up, and the server
+// answers it right after the set-up reply (a server that refuses the
+// connection closes it unread).
+std::string AccessibilityBusAtomRequest() {
   const std::string_view Name = "AT_SPI_BUS";
   std::string Request;
   Append<uint8_t>(Request, 16);
@@ -199,13 +202,18 @@ TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& 
   Append<uint16_t>(Request, 0);
   Request += Name;
   Pad(Request);
+  return Request;
+}
+
+// The second half: the reply to AccessibilityBusAtomRequest, then, when the
+// atom exists, GetProperty of type STRING on the root window.
+TResult ReadAccessibilityBus(TQtWireSocket& Socket, uint32_t Root, std::string& Bus) {
   std::string Reply;
-  TResult Result = Socket.Send(Request);
-  if (Result == TResult::Done) Result = ReceiveReply(Socket, Reply);
+  TResult Result = ReceiveReply(Socket, Reply);
   if (Result != TResult::Done || Reply.empty() || Read<uint32_t>(Reply, 8) == XCB_ATOM_NONE) {
     return Result;
   }
-  Request.clear();
+  std::string Request;
   Append<uint8_t>(Request, 20);
   Append<uint8_t>(Request, 0);
   Append<uint16_t>(Request, 6);
@@ -271,7 +279,10 @@ std::string TQtXConnection::Open(const std::string& Display, TQtWireSocket::TDea
   }
   const std::string Named = "the X display " + Quoted(Display);
   std::string Reply;
-  if (Result == TResult::Done) Result = FSocket->Send(SetupRequest(FSocket->Fd(), Name->Number));
+  if (Result == TResult::Done) {
+    Result =
+        FSocket->Send(SetupRequest(FSocket->Fd(), Name->Number) + AccessibilityBusAtomRequest());
+  }
   if (Result == TResult::Done) Result = FSocket->ReceiveInto(Reply, 8);
   if (Result == TResult::Done) {
     Result = FSocket->ReceiveInto(Reply, 4 * size_t{Read<uint16_t>(Reply, 6)});
