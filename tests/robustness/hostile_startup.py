@@ -100,7 +100,8 @@ def one_run(row):
                 break
             time.sleep(0.05)
         took = time.monotonic() - began
-        release_cpu(scratch)
+        if row.busy:
+            release_cpu(scratch)
         if window and row.then:
             row.then(scratch)
             try:
