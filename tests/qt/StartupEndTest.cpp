@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/QtStartupGuard.h"
+#include "StartupGuard.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include "StartupTrace.h"
 #include "TQtButton.h"
 #include "TQtEdit.h"
-#include "TQtFormWindow.h"
+#include "TQtForm.h"
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
 #include "settings/TQtDesktopSettings.h"
 #include "startup/QtBusCheck.h"
-#include "startup/QtDescriptorCheck.h"
+#include "DescriptorCheck.h"
 #include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
-#include "startup/QtStartupGuard.h"
+#include "StartupGuard.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
 #include "startup/TQtSignalWatcher.h"
@@ -191,7 +191,7 @@ void TQtWidgetSet::ShowErrorMessage(std::string_view Title, std::string_view Tex
 }
 
 TWidgetHandle* TQtWidgetSet::CreateForm(const TWidgetParams& Params, TWidgetEvents& Events) {
-  return Created(new TQtFormWindow(Events), Params);
+  return Created(new TQtForm(Events), Params);
 }
 
 TWidgetHandle* TQtWidgetSet::CreateButton(const TWidgetParams& Params, TWidgetEvents& Events) {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "TQtFormWindow.h"
+#include "TQtForm.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
 
@@ -86,7 +86,7 @@ TRect TQtWidgetSet::FrameBounds(TWidgetHandle* Form) {
 }
 
 void TQtWidgetSet::SetClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {
-  static_cast<TQtFormWindow&>(*Form).ResizeClient({Width, Height});
+  static_cast<TQtForm&>(*Form).ResizeClient({Width, Height});
 }
 
 void TQtWidgetSet::SetMinClientSize(TWidgetHandle* Form, int32_t Width, int32_t Height) {

@@ -8,7 +8,7 @@ class QSocketNotifier;
 // Turns SIGTERM, SIGINT and SIGHUP into a call of OnSignal from the event
 // loop, on the GUI thread (the handler only writes to a pipe that the loop
 // watches), so that the program ends as a close request ends it. Until it
-// watches, start-up's own handler (QtStartupGuard.h) ends the program at
+// watches, start-up's own handler (StartupGuard.h) ends the program at
 // once. A signal ignored at start stays ignored; the handling from before
 // comes back when the watcher is destroyed.
 class TQtSignalWatcher : public QObject {

@@ -9,9 +9,9 @@
 // The top-level window of a form. Closing it is the form's decision, so the
 // window system's close request goes to the form instead. A new frame, a new
 // screen and a new default font are reported to the form.
-class TQtFormWindow : public QWidget, public TWidgetHandle {
+class TQtForm : public QWidget, public TWidgetHandle {
  public:
-  explicit TQtFormWindow(TWidgetEvents& Events);
+  explicit TQtForm(TWidgetEvents& Events);
 
   QWidget& Widget() override { return *this; }
   void SetText(const QString& Text) override { setWindowTitle(Text); }
@@ -27,7 +27,7 @@ class TQtFormWindow : public QWidget, public TWidgetHandle {
   void closeEvent(QCloseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  // The first one painted ends start-up (startup/QtStartupGuard.h) once
+  // The first one painted ends start-up (StartupGuard.h) once
   // that paint is on the screen.
   void paintEvent(QPaintEvent* Event) override;
   void timerEvent(QTimerEvent* Event) override;

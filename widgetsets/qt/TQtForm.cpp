@@ -1,4 +1,4 @@
-#include "TQtFormWindow.h"
+#include "TQtForm.h"
 
 #include <QAccessibleWidget>
 #include <QBackingStore>
@@ -9,14 +9,14 @@
 #include <QTimerEvent>
 #include <utility>
 
-#include "startup/QtStartupGuard.h"
+#include "StartupGuard.h"
 
 namespace {
 
 // Without this Qt presents a plain QWidget window as a "filler" to screen
 // readers; a form is a frame, announced by its caption.
 QAccessibleInterface* FormAccessible(const QString& /*ClassName*/, QObject* Object) {
-  auto* Window = dynamic_cast<TQtFormWindow*>(Object);
+  auto* Window = dynamic_cast<TQtForm*>(Object);
   return Window != nullptr ? new QAccessibleWidget(Window, QAccessible::Window) : nullptr;
 }
 
@@ -24,17 +24,17 @@ QAccessibleInterface* FormAccessible(const QString& /*ClassName*/, QObject* Obje
 
 // A sizeable window with the system menu and the minimise, maximise and
 // close buttons.
-TQtFormWindow::TQtFormWindow(TWidgetEvents& Events)
+TQtForm::TQtForm(TWidgetEvents& Events)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEvents(Events) {
   FDisplayChange.setSingleShot(true);
-  connect(&FDisplayChange, &QTimer::timeout, this, &TQtFormWindow::DisplayChanged);
+  connect(&FDisplayChange, &QTimer::timeout, this, &TQtForm::DisplayChanged);
   static const bool FactoryInstalled = (QAccessible::installFactory(FormAccessible), true);
   (void)FactoryInstalled;
 }
 
-void TQtFormWindow::SetBounds(const QRect& Bounds) {
+void TQtForm::SetBounds(const QRect& Bounds) {
   move(Bounds.topLeft());
   resize(Bounds.size());
 }
@@ -45,7 +45,7 @@ void TQtFormWindow::SetBounds(const QRect& Bounds) {
 // Qt sends ScreenChangeInternal to the widget when its window's screen
 // changes (QWindow::screenChanged), and a screen's new ratio comes with
 // QScreen::logicalDotsPerInchChanged.
-bool TQtFormWindow::event(QEvent* Event) {
+bool TQtForm::event(QEvent* Event) {
   const bool Handled = QWidget::event(Event);
   if (Event->type() == QEvent::Show) {
     FRatio = devicePixelRatioF();
@@ -57,28 +57,28 @@ bool TQtFormWindow::event(QEvent* Event) {
   return Handled;
 }
 
-void TQtFormWindow::WatchScreen() {
+void TQtForm::WatchScreen() {
   QObject::disconnect(FScreenWatch);
   if (const QScreen* Screen = screen()) {
-    FScreenWatch = connect(Screen, &QScreen::logicalDotsPerInchChanged, this,
-                           &TQtFormWindow::ReportDisplayChanged);
+    FScreenWatch =
+        connect(Screen, &QScreen::logicalDotsPerInchChanged, this, &TQtForm::ReportDisplayChanged);
   }
 }
 
 // From the event loop: Qt takes the geometry that the new ratio gives the
 // window after it has reported the change. Reports that come together are
 // handled once.
-void TQtFormWindow::ReportDisplayChanged() { FDisplayChange.start(0); }
+void TQtForm::ReportDisplayChanged() { FDisplayChange.start(0); }
 
 // The form sizes its window anew for the new ratio (ResizeClient) where its
 // frame stands, and only then sees whether it has grown off the screen:
 // until then the window system still has the frame at its old device size.
-void TQtFormWindow::DisplayChanged() {
+void TQtForm::DisplayChanged() {
   FEvents.DisplayChanged();
   if (devicePixelRatioF() != FRatio) ResizeClient(size());
 }
 
-void TQtFormWindow::ResizeClient(const QSize& Size) {
+void TQtForm::ResizeClient(const QSize& Size) {
   // Before the first show Qt passes everything over at the screen's ratio.
   if (FRatio == 0 || devicePixelRatioF() == FRatio) {
     resize(Size);
@@ -96,7 +96,7 @@ void TQtFormWindow::ResizeClient(const QSize& Size) {
 // sized anew (QBackingStore::resize scales by the window's ratio now) and
 // the whole window drawn again, without the style's pictures cached at the
 // old ratio.
-void TQtFormWindow::RenewNativeGeometry(const QSize& Size) {
+void TQtForm::RenewNativeGeometry(const QSize& Size) {
   const QSize Min = minimumSize();
   setMinimumSize(0, 0);
   setMinimumSize(Min);
@@ -107,7 +107,7 @@ void TQtFormWindow::RenewNativeGeometry(const QSize& Size) {
   update();
 }
 
-void TQtFormWindow::closeEvent(QCloseEvent* Event) {
+void TQtForm::closeEvent(QCloseEvent* Event) {
   // Ignored: the form hides the window itself, or keeps it, as it decides.
   Event->ignore();
   FEvents.CloseRequested();
@@ -120,7 +120,7 @@ void TQtFormWindow::closeEvent(QCloseEvent* Event) {
 // which differ while a resize is on its way (a bottom side of -1 px with no
 // frame at all), and a frame reported then would put the window back where
 // it was last placed.
-void TQtFormWindow::moveEvent(QMoveEvent* Event) {
+void TQtForm::moveEvent(QMoveEvent* Event) {
   QWidget::moveEvent(Event);
   const QPoint Offset = geometry().topLeft() - frameGeometry().topLeft();
   if (Offset == FFrameOffset) return;
@@ -130,12 +130,12 @@ void TQtFormWindow::moveEvent(QMoveEvent* Event) {
 
 // The desktop's font changed (the GTK theme's, say): every widget takes the
 // new application font, and the form scales to it.
-void TQtFormWindow::changeEvent(QEvent* Event) {
+void TQtForm::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
   if (Event->type() == QEvent::FontChange) FEvents.DisplayChanged();
 }
 
-void TQtFormWindow::paintEvent(QPaintEvent* Event) {
+void TQtForm::paintEvent(QPaintEvent* Event) {
   QWidget::paintEvent(Event);
   if (FPainted) return;
   FPainted = true;
@@ -144,7 +144,7 @@ void TQtFormWindow::paintEvent(QPaintEvent* Event) {
   FStartupEnd = startTimer(0);
 }
 
-void TQtFormWindow::timerEvent(QTimerEvent* Event) {
+void TQtForm::timerEvent(QTimerEvent* Event) {
   if (FStartupEnd == 0 || Event->timerId() != FStartupEnd) {
     QWidget::timerEvent(Event);
     return;

@@ -1,4 +1,4 @@
-#include "QtStartupGuard.h"
+#include "StartupGuard.h"
 
 #include <semaphore.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "QtDescriptorCheck.h"
+#include "DescriptorCheck.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
