@@ -12,6 +12,7 @@
 #include "ServerDpi.h"
 #include "TApplication.h"
 #include "TWin32WidgetSet.h"
+#include "Win32ProcAddress.h"
 #include "qzv417u1.h"
 
 // The program's window at each scale: Wine gives a new process the message
@@ -83,8 +84,7 @@ using TGetDpiForWindow = UINT(WINAPI*)(HWND);
 
 template <class T>
 T User32Call(const char* Name) {
-  return reinterpret_cast<T>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
+  return Win32ProcAddress<T>(GetModuleHandleW(L"user32.dll"), Name);
 }
 
 const HANDLE PerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
