@@ -148,29 +148,30 @@ TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
   if (!Ran) GTEST_SKIP() << "no case at " << LogPixels << " DPI";
 }
 
-// The window starts at 96 DPI; the fresh start at SaneDpi is captured by the
-// entry whose server runs at that DPI, which CTest runs first (a fixture),
-// and read here once.
+// The window starts at 96 DPI, in the entry whose server runs at it, and
+// leaves its captures; the entry at SaneDpi, which CTest runs after it (a
+// fixture), holds them to a fresh start there.
 TEST(LiveChange, AHostileDpiChangeLeavesNoTraceOnceASaneOneFollows) {
-  const std::wstring Fresh = TempFile(L"fresh" + std::to_wstring(SaneDpi));
-  if (ServerLogPixels() == SaneDpi) {
-    DeleteFileW(Fresh.c_str());
-    ASSERT_EQ(RunWindow(L"fresh", Fresh), 0) << "the fresh window";
+  const std::wstring Live = TempFile(L"hostile");
+  if (ServerLogPixels() == 96) {
+    for (size_t I = 0; I < std::size(HostileCases); ++I) {
+      DeleteFileW((Live + std::to_wstring(I)).c_str());
+    }
+    EXPECT_EQ(RunWindow(L"hostile", Live), 0) << "the running window";
     return;
   }
-  if (ServerLogPixels() != 96) GTEST_SKIP() << "run at 96 and " << SaneDpi << " DPI";
-  const std::wstring Live = TempFile(L"hostile");
-  for (size_t I = 0; I < std::size(HostileCases); ++I) {
-    DeleteFileW((Live + std::to_wstring(I)).c_str());
-  }
-  EXPECT_EQ(RunWindow(L"hostile", Live), 0) << "the running window";
-  const TClientCapture Started = TClientCapture::Read(Fresh);
+  if (ServerLogPixels() != SaneDpi) GTEST_SKIP() << "run at 96 and " << SaneDpi << " DPI";
+  const std::wstring Fresh = TempFile(L"fresh");
   DeleteFileW(Fresh.c_str());
-  ASSERT_FALSE(Started.Pixels.empty())
-      << "no fresh start at " << SaneDpi << " DPI: its entry did not run first";
+  ASSERT_EQ(RunWindow(L"fresh", Fresh), 0) << "the fresh window";
+  const TClientCapture Started = TClientCapture::Read(Fresh);
+  ASSERT_FALSE(Started.Pixels.empty());
   for (size_t I = 0; I < std::size(HostileCases); ++I) {
     SCOPED_TRACE(HostileCases[I].Name);
-    const TClientCapture After = TClientCapture::Read(Live + std::to_wstring(I));
+    const std::wstring File = Live + std::to_wstring(I);
+    const TClientCapture After = TClientCapture::Read(File);
+    DeleteFileW(File.c_str());
+    ASSERT_FALSE(After.Pixels.empty()) << "no capture at 96 DPI: its entry did not run first";
     EXPECT_TRUE(After == Started) << Difference(After, Started);
   }
 }
