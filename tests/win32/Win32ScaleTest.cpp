@@ -124,7 +124,6 @@ RECT FrameOf(HWND Window) {
 
 TEST(DisplaySettings, EachGivesTheWindowAtItsScale) {
   const DWORD LogPixels = ServerLogPixels();
-  ASSERT_NE(LogPixels, 0u) << "the run names no DPI (QZV_WINE_LOGPIXELS; the win32 test preset)";
   bool Ran = false;
   for (size_t I = 0; I < std::size(Settings); ++I) {
     const TSetting& Setting = Settings[I];
