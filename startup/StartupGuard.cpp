@@ -91,8 +91,8 @@ void ArmStartupWatchdog() noexcept {
   try {
     std::thread(Watch).detach();
     Running = true;
-  } catch (...) {
-    // No thread to spare: start-up goes on without its backstop.
+  } catch (...) {  // NOLINT(bugprone-empty-catch): no thread to spare
+    // Start-up goes on without its backstop.
   }
 }
 

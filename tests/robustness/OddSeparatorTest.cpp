@@ -9,7 +9,6 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
-#include <locale.h>
 
 #include <clocale>
 #include <cstdlib>
