@@ -1,6 +1,7 @@
-# qzv_add_test(NAME SOURCE... LABELS LABEL... [OWN_PROCESS CASE...]): a
-# GoogleTest executable registered with CTest, each entry carrying the LABELS
-# (under Wine windows as well).
+# qzv_add_test(NAME SOURCE... LABELS LABEL... [OWN_PROCESS CASE...]
+#              [PROPERTIES NAME VALUE...]): a GoogleTest executable registered
+# with CTest, each entry carrying the LABELS (under Wine windows as well) and
+# the test PROPERTIES.
 #
 # The entry NAME runs all its cases in one process. Under Wine it is the only
 # one, since every process start costs seconds there; natively each case is
@@ -58,7 +59,7 @@ endfunction()
 # qzv_add_test(NAME SOURCE... LABELS LABEL...): the test executable's labels;
 # under Wine it carries windows as well.
 function(qzv_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;OWN_PROCESS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;OWN_PROCESS;PROPERTIES")
   if(NOT arg_LABELS)
     message(FATAL_ERROR "qzv_add_test(${name}): give its LABELS")
   endif()
@@ -80,16 +81,16 @@ function(qzv_add_test name)
     # cmake/wine-run runs one program of the prefix at a time; the lock lets
     # CTest wait its turn before a test's clock starts.
     set_tests_properties(${name} ${entries} PROPERTIES RESOURCE_LOCK wineprefix
-                         LABELS "${labels}")
+                         LABELS "${labels}" ${arg_PROPERTIES})
   else()
     # The CTest names are GoogleTest's own: each table names its cases, and a
     # case's value printed into its name would be bytes and pointers.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS "${arg_LABELS}")
+                         PROPERTIES LABELS "${arg_LABELS}" ${arg_PROPERTIES})
     # The caller's launcher (a display of its own for a window test), which
     # CMake puts before the target only where the command names it.
     add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
                                   ${shared_filter})
-    set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" ${arg_PROPERTIES})
   endif()
 endfunction()

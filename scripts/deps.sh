@@ -17,16 +17,24 @@ QZV_PKGS_WIN32=(
 # qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
 # xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
-# GTK backend serve the desktop's settings on a test's session bus.
+# GTK backend serve the desktop's settings on a test's session bus, where
+# gsettings (libglib2.0-bin) changes them. xauth writes the cookies of the
+# hostile start-up's X servers.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
-  python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick libglib2.0-bin locales
+  openbox orca python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
+  x11-xserver-utils xauth xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
-# and the .deb (scripts/build-deb).
+# and the .deb (scripts/build-deb); dpkg-buildpackage refuses to build
+# without build-essential.
 QZV_PKGS_PACKAGE=(
-  debhelper dpkg-dev
+  build-essential debhelper dpkg-dev
+)
+# scripts/build-deb-in-chroot: the source package (dpkg-dev) and the
+# chroots it is built in.
+QZV_PKGS_CHROOT_BUILD=(
+  dpkg-dev mmdebstrap
 )
 # scripts/autopkgtest: the source package's tests on the installed .deb.
 QZV_PKGS_AUTOPKGTEST=(
