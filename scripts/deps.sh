@@ -43,8 +43,11 @@ QZV_PKGS_ICON=(
 # The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
 # and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check);
 # clang-format checks their layout.
+# Debian 12 has clang 14, Debian 13 clang 19.
+qzv_clang=19
+[[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == bookworm ]] && qzv_clang=14
 QZV_PKGS_ROBUSTNESS=(
-  clang-14 clang-format clang-tidy clangd devscripts libclang-rt-14-dev
+  "clang-$qzv_clang" clang-format clang-tidy clangd devscripts "libclang-rt-$qzv_clang-dev"
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
@@ -87,6 +90,12 @@ qzv_need_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# qzv_need_test_packages: what ./test needs, all of it.
+qzv_need_test_packages() {
+  qzv_need_packages "${QZV_PKGS_LINUX[@]}" "${QZV_PKGS_WIN32[@]}" "${QZV_PKGS_GUI_TEST[@]}" \
+    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}"
 }
 
 # qzv_need_locale NAME: generate a locale (de_DE.UTF-8, say) that the tests use.
