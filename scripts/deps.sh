@@ -17,16 +17,19 @@ QZV_PKGS_WIN32=(
 # qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
 # xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
-# GTK backend serve the desktop's settings on a test's session bus.
+# GTK backend serve the desktop's settings on a test's session bus, where
+# gsettings (libglib2.0-bin) changes them. xauth writes the cookies of the
+# hostile start-up's X servers.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
-  python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick libglib2.0-bin locales
+  openbox orca python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
+  x11-xserver-utils xauth xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
-# and the .deb (scripts/build-deb).
+# and the .deb (scripts/build-deb); dpkg-buildpackage refuses to build
+# without build-essential.
 QZV_PKGS_PACKAGE=(
-  debhelper dpkg-dev
+  build-essential debhelper dpkg-dev
 )
 # scripts/autopkgtest: the source package's tests on the installed .deb.
 QZV_PKGS_AUTOPKGTEST=(
@@ -36,18 +39,21 @@ QZV_PKGS_AUTOPKGTEST=(
 QZV_PKGS_RELEASE_CHECK=(
   appstream-util lintian
 )
+# scripts/debian-chroot: the chroot, and lo up in its network namespace.
+QZV_PKGS_CHROOT=(
+  iproute2 mmdebstrap
+)
 # Only QZV417/resources/render-icon needs these; its outputs are committed.
 QZV_PKGS_ICON=(
   icoutils librsvg2-bin
 )
 # The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
 # and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check);
-# clang-format checks their layout.
-# Debian 12 has clang 14, Debian 13 clang 19.
-qzv_clang=19
-[[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == bookworm ]] && qzv_clang=14
+# clang-format checks their layout. The distribution's clang, whichever
+# version that is (clang++ is 14 on Debian 12, 19 on Debian 13), and the
+# runtime of the same version.
 QZV_PKGS_ROBUSTNESS=(
-  "clang-$qzv_clang" clang-format clang-tidy clangd devscripts "libclang-rt-$qzv_clang-dev"
+  clang clang-format clang-tidy clangd devscripts libclang-rt-dev
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
