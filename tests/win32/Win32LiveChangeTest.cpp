@@ -164,6 +164,15 @@ TEST(LiveChange, AHostileDpiChangeLeavesNoTraceOnceASaneOneFollows) {
   }
 }
 
+// The frame after ten DPI round trips (96 -> 144 -> 96), each with the frame
+// Windows suggests, must be where it started, to the pixel; at 144 the client
+// area is 1.5 times the design's, 265 x 1.5 rounding to 398 as everywhere.
+TEST(LiveChange, TenDpiRoundTripsLeaveTheWindowWhereItStarted) {
+  const TSavedLogPixels LogPixels;
+  ASSERT_TRUE(TSavedLogPixels::Set(96));
+  EXPECT_EQ(RunWindow(L"round trips", TempFile(L"round-trips")), 0);
+}
+
 class LiveWindow : public ProgramWindow {
  protected:
   void SetUp() override {
@@ -244,6 +253,25 @@ TEST_F(LiveWindow, IsCapturedInItsRole) {
       SendDpiChanged(SaneDpi, nullptr);
       EXPECT_TRUE(Settled().Write(FCapture + std::to_wstring(I)));
       SendDpiChanged(96, nullptr);
+    }
+  } else if (FRole == "round trips") {
+    const RECT Start = Frame();
+    for (int Trip = 1; Trip <= 10; ++Trip) {
+      SCOPED_TRACE("trip " + std::to_string(Trip));
+      for (const auto& [Dpi, Client] :
+           {std::pair{144, SIZE{398, 210}}, std::pair{96, SIZE{265, 140}}}) {
+        SendDpiChanged(Dpi, nullptr);
+        NativeInput::ProcessEvents();
+        RECT Area{};
+        GetClientRect(WindowOf(*W), &Area);
+        EXPECT_EQ(Area.right, Client.cx) << Dpi << " DPI";
+        EXPECT_EQ(Area.bottom, Client.cy) << Dpi << " DPI";
+      }
+      const RECT Now = Frame();
+      ASSERT_TRUE(EqualRect(&Start, &Now))
+          << "the frame at " << Now.left << "," << Now.top << " " << Now.right - Now.left << "x"
+          << Now.bottom - Now.top << ", started at " << Start.left << "," << Start.top << " "
+          << Start.right - Start.left << "x" << Start.bottom - Start.top;
     }
   } else {
     FAIL() << "unknown role " << FRole;
