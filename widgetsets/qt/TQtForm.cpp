@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <utility>
 
+#include "QtX11Geometry.h"
 #include "StartupGuard.h"
 
 namespace {
@@ -78,14 +79,21 @@ void TQtForm::DisplayChanged() {
   if (devicePixelRatioF() != FRatio) ResizeClient(size());
 }
 
+// Where it stands to the device pixel: Qt sends the place again with the
+// size, rounded through its own pixels (QtX11Geometry.h), which would move
+// the window by a pixel at a fractional ratio, and further with each change.
 void TQtForm::ResizeClient(const QSize& Size) {
+  const std::optional<QPoint> Place = QtX11Geometry::UnframedPlace(*this);
   // Before the first show Qt passes everything over at the screen's ratio.
   if (FRatio == 0 || devicePixelRatioF() == FRatio) {
     resize(Size);
-    return;
+  } else {
+    FRatio = devicePixelRatioF();
+    RenewNativeGeometry(Size);
   }
-  FRatio = devicePixelRatioF();
-  RenewNativeGeometry(Size);
+  if (Place && QtX11Geometry::UnframedPlace(*this) != Place) {
+    QtX11Geometry::MoveUnframed(*this, *Place);
+  }
 }
 
 // Qt passes a size and a minimum to the window system, and sizes the

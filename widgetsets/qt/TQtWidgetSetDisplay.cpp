@@ -4,9 +4,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "QtX11Geometry.h"
 #include "TQtForm.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
@@ -38,18 +42,64 @@ int32_t Ceil(double V) {
   return Whole + static_cast<int32_t>(V > Whole);
 }
 
-// The part of Work (Qt's pixels) whose every window lies on the screen's
-// device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds
-// the screen's size to its pixels upward, and a window's place and size each
-// to the device's: a window kept within Work could end a device pixel past
-// the screen's edge. One pixel less on the right and at the bottom covers
-// both roundings.
-TRect WholeOnDevice(const QRect& Work, double Ratio) {
+// Qt keeps a screen's top left corner in device pixels and its size in its
+// own, rounded from the device's (QScreen::geometry): 853 at 1.5 stands for
+// 1279 or 1280 device pixels. Of the device lengths that round to Length,
+// the one at which the screen ends where another begins or the whole display
+// ends (one of Meets, from Origin), else Length times the ratio where that
+// is whole, else the shortest.
+int32_t DeviceLength(int32_t Origin, int32_t Length, double Ratio,
+                     const std::vector<int32_t>& Meets) {
+  const int32_t Shortest = Ceil((Length - 0.5) * Ratio);
+  const int32_t Longest = Ceil((Length + 0.5) * Ratio) - 1;
+  for (int32_t Device = Longest; Device >= Shortest; --Device) {
+    if (std::find(Meets.begin(), Meets.end(), Origin + Device) != Meets.end()) return Device;
+  }
+  const double Scaled = Length * Ratio;
+  return Scaled == Floor(Scaled) ? static_cast<int32_t>(Scaled) : Shortest;
+}
+
+// The screen's edges in device pixels: left, top, right, bottom.
+std::array<int32_t, 4> DeviceEdges(const QScreen& Screen) {
+  const QRect G = Screen.geometry();
+  const double Ratio = Screen.devicePixelRatio();
+  std::vector<int32_t> MeetsX, MeetsY;
+  if (const std::optional<QSize> Root = QtX11Geometry::RootSize()) {
+    MeetsX.push_back(Root->width());
+    MeetsY.push_back(Root->height());
+  }
+  for (const QScreen* Other : Screen.virtualSiblings()) {
+    if (Other == &Screen) continue;
+    MeetsX.push_back(Other->geometry().x());
+    MeetsY.push_back(Other->geometry().y());
+  }
+  return {G.x(), G.y(), G.x() + DeviceLength(G.x(), G.width(), Ratio, MeetsX),
+          G.y() + DeviceLength(G.y(), G.height(), Ratio, MeetsY)};
+}
+
+// The part of the screen's work area (Qt's pixels) whose every window lies
+// on it in device pixels too. Qt maps a window's place from the screen's top
+// left corner and its size each on their own, rounding both halves away
+// (QHighDpi): the two roundings together add at most one device pixel, so
+// an edge half a device pixel in covers them. A side of the work area that
+// is the screen's own has its device edge; another (a panel's) is mapped
+// back from Qt's pixels.
+TRect WholeOnDevice(const QScreen& Screen) {
+  const QRect Work = Screen.availableGeometry();
+  const double Ratio = Screen.devicePixelRatio();
   if (Ratio == Floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
-  const int32_t Left = Ceil(Ceil(Work.x() * Ratio) / Ratio);
-  const int32_t Top = Ceil(Ceil(Work.y() * Ratio) / Ratio);
-  const int32_t Right = Floor(Floor((Work.x() + Work.width()) * Ratio) / Ratio) - 1;
-  const int32_t Bottom = Floor(Floor((Work.y() + Work.height()) * Ratio) / Ratio) - 1;
+  const QRect G = Screen.geometry();
+  const std::array<int32_t, 4> Edges = DeviceEdges(Screen);
+  const auto Device = [&](int32_t Edge, int32_t ScreenEdge, int32_t Origin, int32_t Exact) {
+    return Edge == ScreenEdge ? Exact : Origin + static_cast<int32_t>((Edge - Origin) * Ratio);
+  };
+  const int32_t X = G.x(), Y = G.y();
+  const int32_t Left = X + Ceil((Device(Work.x(), X, X, Edges[0]) - X - 0.5) / Ratio);
+  const int32_t Top = Y + Ceil((Device(Work.y(), Y, Y, Edges[1]) - Y - 0.5) / Ratio);
+  const int32_t Right =
+      X + Floor((Device(Work.x() + Work.width(), X + G.width(), X, Edges[2]) - X - 0.5) / Ratio);
+  const int32_t Bottom =
+      Y + Floor((Device(Work.y() + Work.height(), Y + G.height(), Y, Edges[3]) - Y - 0.5) / Ratio);
   return {Left, Top, Right - Left, Bottom - Top};
 }
 
@@ -62,7 +112,7 @@ TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
   const double Dpi = Screen != nullptr ? Screen->logicalDotsPerInchY() : 96.0;
   Metrics.FontPixels = Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * Dpi / 72.0;
   if (Screen != nullptr) {
-    Metrics.WorkArea = WholeOnDevice(Screen->availableGeometry(), Screen->devicePixelRatio());
+    Metrics.WorkArea = WholeOnDevice(*Screen);
   }
   return Metrics;
 }
