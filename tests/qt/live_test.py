@@ -17,7 +17,8 @@ import time
 import unittest
 import warnings
 
-from running_program import HeadlessWayland, RunningProgram, inside, overlap, rect, wait_for
+from running_program import (HeadlessWayland, RunningProgram, inside, overlap, rect,
+                             start_window_manager, wait_for)
 
 PROGRAM = None
 ANSWER = "26.565051177078"
@@ -183,8 +184,10 @@ class LiveTest(unittest.TestCase):
         """The program, ready, and its X window, on two monitors side by side
         on one screen, each 1280x1024, with QT_SCREEN_SCALE_FACTORS factors.
         LEFT takes Xvfb's output, whose own monitor would otherwise span both."""
-        run("xrandr", "--setmonitor", "LEFT", "1280/338x1024/270+0+0", "screen")
-        run("xrandr", "--setmonitor", "RIGHT", "1280/338x1024/270+1280+0", "none")
+        if not getattr(self, "monitors_set", False):
+            run("xrandr", "--setmonitor", "LEFT", "1280/338x1024/270+0+0", "screen")
+            run("xrandr", "--setmonitor", "RIGHT", "1280/338x1024/270+1280+0", "none")
+            self.monitors_set = True
         program = self.start(QT_SCREEN_SCALE_FACTORS=factors)
         self.ready(program)
         return program, program.x_window()
@@ -307,6 +310,22 @@ class LiveTest(unittest.TestCase):
             program.__exit__()
             manager.kill()
             manager.wait()
+
+    def test_a_fresh_start_and_a_move_at_scale_one_and_a_half_give_one_size(self):
+        # 265x140 at 1.5 is 398x210 device pixels (halves round away from
+        # zero, as on Windows): opened on the 1.5x monitor, and moved off it
+        # and back, without a window manager and with one that frames it.
+        for manager in [None, "openbox"]:
+            with self.subTest(manager or "no window manager"):
+                if manager:
+                    start_window_manager(self)
+                program, window = self.on_two_monitors("LEFT=1.5;RIGHT=1")
+                await_geometry(window, lambda now: now[2:] == (398, 210), "opened at 398x210")
+                for x, size in [(1500, DESIGN), (300, (398, 210))]:
+                    run("xdotool", "windowmove", "--sync", str(window), str(x), "300")
+                    await_geometry(window, lambda now: now[2:] == size,
+                                   f"moved to {x},300, {size[0]}x{size[1]}")
+                program.__exit__()
 
     def under_a_manager_at_96_dpi(self):
         """A settings manager serving the design's font at 96 DPI, and the

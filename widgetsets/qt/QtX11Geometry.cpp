@@ -20,24 +20,33 @@ xcb_connection_t* Connection() {
   return X11 != nullptr ? X11->connection() : nullptr;
 }
 
+// The window's geometry in its parent, with the root it is on; none off X11
+// or before the window exists.
+std::optional<xcb_get_geometry_reply_t> GeometryOf(const QWidget& Window) {
+  xcb_connection_t* X = Connection();
+  if (X == nullptr || !Window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const TReply<xcb_get_geometry_reply_t> Geometry(xcb_get_geometry_reply(
+      X, xcb_get_geometry(X, static_cast<xcb_window_t>(Window.winId())), nullptr));
+  if (!Geometry) return std::nullopt;
+  return *Geometry;
+}
+
 }  // namespace
 
 namespace QtX11Geometry {
 
-std::optional<QPoint> UnframedPlace(const QWidget& Window) {
-  xcb_connection_t* X = Connection();
-  if (X == nullptr || !Window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
-  const auto Id = static_cast<xcb_window_t>(Window.winId());
-  const TReply<xcb_query_tree_reply_t> Tree(
-      xcb_query_tree_reply(X, xcb_query_tree(X, Id), nullptr));
-  if (!Tree || Tree->parent != Tree->root) return std::nullopt;
-  const TReply<xcb_get_geometry_reply_t> Geometry(
-      xcb_get_geometry_reply(X, xcb_get_geometry(X, Id), nullptr));
+std::optional<QPoint> Place(const QWidget& Window) {
+  const std::optional<xcb_get_geometry_reply_t> Geometry = GeometryOf(Window);
   if (!Geometry) return std::nullopt;
-  return QPoint(Geometry->x, Geometry->y);
+  xcb_connection_t* X = Connection();
+  const auto Id = static_cast<xcb_window_t>(Window.winId());
+  const TReply<xcb_translate_coordinates_reply_t> OnRoot(xcb_translate_coordinates_reply(
+      X, xcb_translate_coordinates(X, Id, Geometry->root, 0, 0), nullptr));
+  if (!OnRoot) return std::nullopt;
+  return QPoint(OnRoot->dst_x, OnRoot->dst_y);
 }
 
-void MoveUnframed(const QWidget& Window, QPoint Place) {
+void MoveTo(const QWidget& Window, QPoint Place) {
   xcb_connection_t* X = Connection();
   if (X == nullptr) return;
   // Signed coordinates travel as the 32-bit values the request holds.
@@ -45,6 +54,12 @@ void MoveUnframed(const QWidget& Window, QPoint Place) {
   xcb_configure_window(X, static_cast<xcb_window_t>(Window.winId()),
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, Values);
   xcb_flush(X);
+}
+
+std::optional<QSize> NativeSize(const QWidget& Window) {
+  const std::optional<xcb_get_geometry_reply_t> Geometry = GeometryOf(Window);
+  if (!Geometry) return std::nullopt;
+  return QSize(Geometry->width, Geometry->height);
 }
 
 std::optional<QSize> RootSize() {

@@ -14,12 +14,17 @@ class QWidget;
 // windows itself).
 namespace QtX11Geometry {
 
-// The window's top left corner on the screen; none off X11, before the
-// window exists, or where a window manager has reparented it into a frame.
-std::optional<QPoint> UnframedPlace(const QWidget& Window);
+// Where the window's client area stands on the screen, framed or not; none
+// off X11 or before the window exists.
+std::optional<QPoint> Place(const QWidget& Window);
 
-// Moves the window's top left corner to Place, which UnframedPlace gave.
-void MoveUnframed(const QWidget& Window, QPoint Place);
+// Moves the window's client area to Place. Right after Qt has sized the
+// window only: QWindow::resize gives it static gravity (WM_NORMAL_HINTS),
+// so that a window manager takes the place as the client area's too.
+void MoveTo(const QWidget& Window, QPoint Place);
+
+// The window's size, framed or not; none off X11 or before it exists.
+std::optional<QSize> NativeSize(const QWidget& Window);
 
 // The size of the whole X screen (the root window); none off X11.
 std::optional<QSize> RootSize();
