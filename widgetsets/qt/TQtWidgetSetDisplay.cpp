@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QtX11Geometry.h"
+#include "TPlacement.h"
 #include "TQtForm.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
@@ -26,37 +27,6 @@ namespace {
 QScreen* ScreenOf(TWidgetHandle* Form) {
   QScreen* Screen = Form != nullptr ? Form->Widget().screen() : nullptr;
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
-}
-
-// The whole numbers next to V, a screen coordinate, below and above. Not
-// the C library's floor and ceil, which GCC calls at -Os instead of
-// inlining them: their code is in 64 KiB of libm that the program would map
-// in for this alone.
-int32_t Floor(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole - static_cast<int32_t>(V < Whole);
-}
-
-int32_t Ceil(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole + static_cast<int32_t>(V > Whole);
-}
-
-// Qt keeps a screen's top left corner in device pixels and its size in its
-// own, rounded from the device's (QScreen::geometry): 853 at 1.5 stands for
-// 1279 or 1280 device pixels. Of the device lengths that round to Length,
-// the one at which the screen ends where another begins or the whole display
-// ends (one of Meets, from Origin), else Length times the ratio where that
-// is whole, else the shortest.
-int32_t DeviceLength(int32_t Origin, int32_t Length, double Ratio,
-                     const std::vector<int32_t>& Meets) {
-  const int32_t Shortest = Ceil((Length - 0.5) * Ratio);
-  const int32_t Longest = Ceil((Length + 0.5) * Ratio) - 1;
-  for (int32_t Device = Longest; Device >= Shortest; --Device) {
-    if (std::find(Meets.begin(), Meets.end(), Origin + Device) != Meets.end()) return Device;
-  }
-  const double Scaled = Length * Ratio;
-  return Scaled == Floor(Scaled) ? static_cast<int32_t>(Scaled) : Shortest;
 }
 
 // The screen's edges in device pixels: left, top, right, bottom.
@@ -78,29 +48,24 @@ std::array<int32_t, 4> DeviceEdges(const QScreen& Screen) {
 }
 
 // The part of the screen's work area (Qt's pixels) whose every window lies
-// on it in device pixels too. Qt maps a window's place from the screen's top
-// left corner and its size each on their own, rounding both halves away
-// (QHighDpi): the two roundings together add at most one device pixel, so
-// an edge half a device pixel in covers them. A side of the work area that
-// is the screen's own has its device edge; another (a panel's) is mapped
-// back from Qt's pixels.
+// on it in device pixels too (WithinDevice). A side of the work area that is
+// the screen's own has its device edge; another (a panel's) is mapped back
+// from Qt's pixels.
 TRect WholeOnDevice(const QScreen& Screen) {
   const QRect Work = Screen.availableGeometry();
-  const double Ratio = Screen.devicePixelRatio();
-  if (Ratio == Floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
   const QRect G = Screen.geometry();
+  const double Ratio = Screen.devicePixelRatio();
   const std::array<int32_t, 4> Edges = DeviceEdges(Screen);
   const auto Device = [&](int32_t Edge, int32_t ScreenEdge, int32_t Origin, int32_t Exact) {
     return Edge == ScreenEdge ? Exact : Origin + static_cast<int32_t>((Edge - Origin) * Ratio);
   };
-  const int32_t X = G.x(), Y = G.y();
-  const int32_t Left = X + Ceil((Device(Work.x(), X, X, Edges[0]) - X - 0.5) / Ratio);
-  const int32_t Top = Y + Ceil((Device(Work.y(), Y, Y, Edges[1]) - Y - 0.5) / Ratio);
-  const int32_t Right =
-      X + Floor((Device(Work.x() + Work.width(), X + G.width(), X, Edges[2]) - X - 0.5) / Ratio);
-  const int32_t Bottom =
-      Y + Floor((Device(Work.y() + Work.height(), Y + G.height(), Y, Edges[3]) - Y - 0.5) / Ratio);
-  return {Left, Top, Right - Left, Bottom - Top};
+  const TSpan X =
+      WithinDevice(G.x(), Device(Work.x(), G.x(), G.x(), Edges[0]),
+                   Device(Work.x() + Work.width(), G.x() + G.width(), G.x(), Edges[2]), Ratio);
+  const TSpan Y =
+      WithinDevice(G.y(), Device(Work.y(), G.y(), G.y(), Edges[1]),
+                   Device(Work.y() + Work.height(), G.y() + G.height(), G.y(), Edges[3]), Ratio);
+  return {X.First, Y.First, X.Last - X.First, Y.Last - Y.First};
 }
 
 }  // namespace
