@@ -45,6 +45,7 @@ const TLiveCase LiveCases[] = {
     {"high contrast turned on", 96, nullptr, L"highcontrast", L"on"},
     {"high contrast turned off", 96, L"highcontrast on", L"highcontrast", L"off"},
     {"another visual style", 96, nullptr, L"theme", L"any"},
+    {"a visual style with new system colours", 96, nullptr, L"theme", L"dark", true},
 };
 
 // WM_DPICHANGED as no display sends it, each followed by a sane change to
@@ -95,10 +96,17 @@ int RunWindow(const std::wstring& Role, const std::wstring& Capture) {
 // The colours and high contrast, put back when the test ends.
 class TSavedColours {
  public:
-  TSavedColours() : FFace(GetSysColor(COLOR_BTNFACE)) {}
+  TSavedColours() {
+    for (size_t I = 0; I < std::size(SettingChange::StyleColours); ++I) {
+      FColours[I] = GetSysColor(SettingChange::StyleColours[I].Element);
+    }
+  }
   ~TSavedColours() {
-    SettingChange::SetButtonFace((GetRValue(FFace) << 16) | (GetGValue(FFace) << 8) |
-                                 GetBValue(FFace));
+    for (size_t I = 0; I < std::size(SettingChange::StyleColours); ++I) {
+      const COLORREF C = FColours[I];
+      SettingChange::SetColour(SettingChange::StyleColours[I],
+                               (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C));
+    }
     HIGHCONTRASTW Contrast{};
     Contrast.cbSize = sizeof(Contrast);
     SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof(Contrast), &Contrast, SPIF_UPDATEINIFILE);
@@ -107,7 +115,7 @@ class TSavedColours {
   TSavedColours& operator=(const TSavedColours&) = delete;
 
  private:
-  COLORREF FFace;
+  COLORREF FColours[std::size(SettingChange::StyleColours)]{};
 };
 
 TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
