@@ -1,6 +1,7 @@
 #include "TPlacement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -14,19 +15,10 @@ int32_t Within(int32_t Start, int32_t Length, int32_t Low, int32_t Room) {
   return std::max(Start, Low);
 }
 
-// The whole numbers next to V, a screen coordinate, below and above. Not
-// the C library's floor and ceil, which GCC calls at -Os instead of
-// inlining them: their code is in 64 KiB of libm that the program would map
-// in for this alone.
-int32_t Floor(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole - static_cast<int32_t>(V < Whole);
-}
+// The whole numbers next to V, a screen coordinate, below and above.
+int32_t Floor(double V) { return static_cast<int32_t>(std::floor(V)); }
 
-int32_t Ceil(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole + static_cast<int32_t>(V > Whole);
-}
+int32_t Ceil(double V) { return static_cast<int32_t>(std::ceil(V)); }
 
 }  // namespace
 
