@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -14,8 +15,11 @@
 #include <cstdlib>
 #include <future>
 
+#include "DescriptorCheck.h"
 #include "Exception.h"
+#include "Liveness.h"
 #include "QtText.h"
+#include "StartupGuard.h"
 #include "StartupTrace.h"
 #include "TQtButton.h"
 #include "TQtEdit.h"
@@ -24,10 +28,8 @@
 #include "TWidgetHandle.h"
 #include "settings/TQtDesktopSettings.h"
 #include "startup/QtBusCheck.h"
-#include "DescriptorCheck.h"
 #include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
-#include "StartupGuard.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
 #include "startup/TQtSignalWatcher.h"
@@ -92,7 +94,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // Before any thread or pipe of start-up's own: without the descriptors
   // nothing after can work.
   CheckDescriptorHeadroom();
-  ArmStartupWatchdog();
+  StartLivenessWatch();
   // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
@@ -244,7 +246,9 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // The form's controls are made by now.
   StartupTrace("widgets");
-  SetStartupStep("the first frame");
+  SetStartupStep("the first frame", QGuiApplication::platformName() == QLatin1String("xcb")
+                                        ? "the window manager to map the window"
+                                        : "the compositor to show the window");
   QWidget& Window = Form->Widget();
   Window.show();
   StartupTrace("show");
