@@ -246,9 +246,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // The form's controls are made by now.
   StartupTrace("widgets");
-  SetStartupStep("the first frame", QGuiApplication::platformName() == QLatin1String("xcb")
-                                        ? "the window manager to map the window"
-                                        : "the compositor to show the window");
+  SetStartupStep("the window's showing");
   QWidget& Window = Form->Widget();
   Window.show();
   StartupTrace("show");
@@ -268,6 +266,14 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
+  }
+  // All that is left before the first frame is outside: the window mapped
+  // and exposed, then drawn.
+  if (!StartupEnded()) {
+    SetStartupStep("the first frame",
+                   QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? "the window manager to map the window, and Qt to draw it"
+                       : "the compositor to show the window, and Qt to draw it");
   }
 }
 
