@@ -164,5 +164,7 @@ void OnStartupEnd(std::function<void()> Action) {
 
 void ForgetStartupEnd() {
   Then.clear();
+  // The next start-up's watch is not expected before it starts.
+  WatchAlive.store(0);
   if (Ended.exchange(false) && EndStatus.load() == -1) Arm(1000, 1000);
 }
