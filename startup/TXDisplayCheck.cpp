@@ -25,26 +25,47 @@ enum class TLocalSocket { None, Accepting, Full };
 // What a client of the local socket of display Number meets, tried as libxcb
 // tries it (the abstract name first, then the file) without blocking: a
 // listen queue that is full, which libxcb's blocking connect would wait on
-// for ever, is told apart from a server that accepts.
-TLocalSocket ProbeLocalSocket(int Number) {
-  const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Number);
-  for (const size_t Offset : {1U, 0U}) {
-    const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (Fd == -1) return TLocalSocket::None;
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    std::memcpy(Address.sun_path + Offset, Path.c_str(), Path.size() + 1);
-    // An abstract name is its leading NUL and the path, a file's path ends
-    // with a NUL: the same length either way.
-    const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + Path.size() + 1);
-    const int Result = connect(Fd, reinterpret_cast<const sockaddr*>(&Address), Length);
-    const int Error = errno;
-    close(Fd);
-    if (Result == 0) return TLocalSocket::Accepting;
-    if (Error == EAGAIN) return TLocalSocket::Full;
+// for ever, is told apart from a server that accepts. The connection is
+// kept until the check's own is made: a server started without -noreset
+// resets when its last client leaves, and this one would be the last.
+class TLocalProbe {
+ public:
+  explicit TLocalProbe(int Number) {
+    const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Number);
+    for (const size_t Offset : {1U, 0U}) {
+      FFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (FFd == -1) return;
+      sockaddr_un Address{};
+      Address.sun_family = AF_UNIX;
+      std::memcpy(Address.sun_path + Offset, Path.c_str(), Path.size() + 1);
+      // An abstract name is its leading NUL and the path, a file's path
+      // ends with a NUL: the same length either way.
+      const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + Path.size() + 1);
+      const int Result = connect(FFd, reinterpret_cast<const sockaddr*>(&Address), Length);
+      const int Error = errno;
+      if (Result == 0) {
+        FState = TLocalSocket::Accepting;
+        return;
+      }
+      close(std::exchange(FFd, -1));
+      if (Error == EAGAIN) {
+        FState = TLocalSocket::Full;
+        return;
+      }
+    }
   }
-  return TLocalSocket::None;
-}
+  ~TLocalProbe() {
+    if (FFd != -1) close(FFd);
+  }
+  TLocalProbe(const TLocalProbe&) = delete;
+  TLocalProbe& operator=(const TLocalProbe&) = delete;
+
+  [[nodiscard]] TLocalSocket State() const { return FState; }
+
+ private:
+  int FFd = -1;
+  TLocalSocket FState = TLocalSocket::None;
+};
 
 // libxcb writes a server's refusal reason to stderr, raw, and keeps nothing
 // of it: while it connects, stderr is a memory file, and what it wrote is
@@ -121,12 +142,12 @@ std::string TXDisplayCheck::Open(const std::string& Display) {
   if (xcb_parse_display(Display.c_str(), &Host, &Number, &Screen) == 0) return CannotOpen;
   const std::string HostName = Host;
   std::free(Host);
-  TLocalSocket Local = TLocalSocket::None;
-  if (HostName.empty() || HostName == "unix") {
-    Local = ProbeLocalSocket(Number);
-    if (Local == TLocalSocket::Full) {
-      return CannotOpen + ": its listen queue is full (the server accepts no one)";
-    }
+  const bool IsLocal = HostName.empty() || HostName == "unix";
+  const std::unique_ptr<TLocalProbe> Probe =
+      IsLocal ? std::make_unique<TLocalProbe>(Number) : nullptr;
+  const TLocalSocket Local = Probe ? Probe->State() : TLocalSocket::None;
+  if (Local == TLocalSocket::Full) {
+    return CannotOpen + ": its listen queue is full (the server accepts no one)";
   }
   const std::string Named = "the X display " + Quoted(Display);
   TStderrCapture Capture;

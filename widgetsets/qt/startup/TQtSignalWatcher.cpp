@@ -16,7 +16,7 @@ constexpr int Watched[] = {SIGTERM, SIGINT, SIGHUP};
 // The teardown a signal starts may wait on a display server that has
 // frozen (~QBackingStore asks the X server): the process ends with the
 // status a close gives once this has passed.
-constexpr int EndBoundMilliseconds = 60;
+constexpr int EndBoundMilliseconds = 40;
 
 // The pipe's ends and what the signals did before; one watcher at a time.
 int Pipe[2] = {-1, -1};
