@@ -457,6 +457,8 @@ class DelayingProxy:
 def terminated_within(process, limit):
     """SIGTERM sent to process: the faults, if it does not end within limit
     seconds with 0."""
+    if process is None or process.pid <= 0 or process.poll() is not None:
+        return ["there was no running program to send SIGTERM"]
     sent = time.monotonic()
     process.send_signal(signal.SIGTERM)
     try:
