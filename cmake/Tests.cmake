@@ -28,6 +28,19 @@ else()
   include(GoogleTest)
 endif()
 
+# What hardening-check leaves out for the Linux programs (tests/robustness,
+# tests/install/deb-hardening). Control-flow protection: Debian's start files
+# carry no IBT/SHSTK note, so the linker drops it from every program. Branch
+# protection is AArch64's, which the hardening-check of Debian 13 checks on
+# every architecture; that of Debian 12 has no such check, nor its option.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(QZV_HARDENING_CHECK_OPTIONS --nocfprotection)
+  execute_process(COMMAND hardening-check --help OUTPUT_VARIABLE hardening_help ERROR_QUIET)
+  if(hardening_help MATCHES "--nobranchprotection")
+    list(APPEND QZV_HARDENING_CHECK_OPTIONS --nobranchprotection)
+  endif()
+endif()
+
 # QZV_TEST_OPTIMIZATION: compile options for the tests' own code, after the
 # build type's. The sanitizer tree builds it with -Og, in a third of the time
 # that GCC takes to instrument it at -O2: what it tests keeps the tree's

@@ -42,9 +42,11 @@ QZV_PKGS_ICON=(
 )
 # The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
 # and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check);
-# clang-format checks their layout.
+# clang-format checks their layout. The distribution's clang, whichever
+# version that is (clang++ is 14 on Debian 12, 19 on Debian 13), and the
+# runtime of the same version.
 QZV_PKGS_ROBUSTNESS=(
-  clang-14 clang-format clang-tidy clangd devscripts libclang-rt-14-dev
+  clang clang-format clang-tidy clangd devscripts libclang-rt-dev
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
