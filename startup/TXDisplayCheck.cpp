@@ -135,7 +135,7 @@ TXDisplayCheck::~TXDisplayCheck() {
 
 std::string TXDisplayCheck::Open(const std::string& Display) {
   if (Display.empty()) return "DISPLAY is not set";
-  const std::string CannotOpen = "cannot open the X display " + Quoted(Display);
+  std::string CannotOpen = "cannot open the X display " + Quoted(Display);
   char* Host = nullptr;
   int Number = 0;
   int Screen = 0;
