@@ -1,0 +1,35 @@
+#pragma once
+
+#include <future>
+#include <string>
+
+// Qt waits up to 25 s for each call it makes on a D-Bus bus, and without any
+// limit while it connects: for the session bus, and for the accessibility
+// bus when its bridge to screen readers starts. So each bus is asked first
+// the calls that Qt makes there before the first frame and that change
+// nothing, each round trip within a bound of its own. A bus that fails is
+// left out, with one line on stderr that says how.
+
+// What the checks start from, read from the environment and the display.
+struct TBusSetting {
+  std::string SessionBus;              // DBUS_SESSION_BUS_ADDRESS
+  std::string RuntimeDir;              // XDG_RUNTIME_DIR
+  std::string AccessibilityBus;        // the display's (the root window's AT_SPI_BUS on X)
+  bool AccessibilityAlwaysOn = false;  // QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+  int BoundMilliseconds = 1500;        // for each round trip
+};
+
+// The setting from this process's environment; AccessibilityBusOnDisplay
+// as the display names it, empty if none.
+TBusSetting BusSettingFromEnvironment(const std::string& AccessibilityBusOnDisplay);
+
+// Runs the checks: the line that says why a bus is left out, or an empty
+// one when Qt may use them. A bus that is not there at all is left to Qt,
+// which gives up on it at once.
+std::string BusCheckFailure(const TBusSetting& Setting);
+
+// Runs the checks on a thread of their own, which reads no environment, so
+// that they cost no time while Qt loads; get() gives true when Qt may use
+// the buses, after printing the line when not. Without a thread to be had
+// they run when their answer is wanted.
+std::future<bool> StartBusCheck(TBusSetting Setting);
