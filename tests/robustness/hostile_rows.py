@@ -50,7 +50,8 @@ from typing import Callable, Optional
 
 import fake_bus
 from hostile_servers import (Scratch, X_SETUP_START, closing, silent, trickling,
-                             x_answering_first_only, x_answering_setup_then)
+                             wayland_error, wayland_garbage, x_answering_first_only,
+                             x_answering_setup_then)
 
 # How long the window or the exit may take, unless a row says otherwise.
 BOUND = 5.0
@@ -117,9 +118,12 @@ def wayland_served_by(serve, **more):
 
 
 def session_bus(mode):
-    """The session bus a fake_bus in mode."""
-    return lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(fake_bus.serve(mode)),
-                            **runtime_dir(scratch)}
+    """The session bus a fake_bus in mode (full-queue: one whose listen queue
+    is full)."""
+    def setup(scratch):
+        address = scratch.full_bus() if mode == "full-queue" else scratch.bus(fake_bus.serve(mode))
+        return {"DBUS_SESSION_BUS_ADDRESS": address, **runtime_dir(scratch)}
+    return setup
 
 
 def runtime_dir(scratch):
@@ -212,6 +216,16 @@ ROWS = [
     Row("signals at every moment of a healthy start", none, 0, None,
         signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
                  for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),
+    Row("Wayland speaks no Wayland, alone",
+        wayland_served_by(wayland_garbage, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" spoke no Wayland\)'),
+    Row("Wayland listen queue full, alone", wayland_served_by(None, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" takes no connection: '
+        r"its listen queue is full\)"),
+    Row("Wayland refuses with newlines and escapes, alone",
+        wayland_served_by(wayland_error("no\n\x1b[31mQZV417: forged"), QT_QPA_PLATFORM="wayland"),
+        1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" refused: '
+        r'"no\\n\\x1b\[31mQZV417: forged"\)'),
     Row("empty platform list", lambda _s: {"QT_QPA_PLATFORM": ";;;"}, 1,
         OPEN + r'the platform list QT_QPA_PLATFORM=";;;" is empty'),
     Row("20,000-character DISPLAY", lambda _s: {"DISPLAY": ":" + "9" * 20000}, 1,
@@ -236,7 +250,10 @@ ROWS = [
           ("garbage", "spoke no D-Bus", False),
           ("huge-line", "spoke no D-Bus", False),
           ("close", "closed the connection", False),
+          ("pass-fds", "passed file descriptors that were not asked for", False),
           ("stall-hello", r"did not answer Hello in 1\.5 s", True))),
+    Row("session bus listen queue full", session_bus("full-queue"), 0,
+        left_out("session", "takes no connection: its listen queue is full")),
     Row("session bus answers Hello only", session_bus("hello-only"), 0,
         left_out("session", r"did not answer NameHasOwner in 1\.5 s"), stalls=True),
     Row("session bus answers all but NameHasOwner", session_bus("all-but-NameHasOwner"), 0,
