@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "BusAddress.h"
+#include "Exception.h"
 #include "MessageText.h"
 #include "TBusClient.h"
 
@@ -149,7 +151,11 @@ std::future<bool> StartBusCheck(TBusSetting Setting) {
   };
   try {
     return std::async(std::launch::async, Check);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, Check);
+  } catch (const std::system_error& Error) {
+    // Qt connects to the session bus from a thread of its own and waits,
+    // without end, for that thread to take the connection: it must not
+    // be left to start one where none can start.
+    throw Exception(std::string("cannot open a window: no thread can be started (") +
+                    std::strerror(Error.code().value()) + "), and Qt needs one for D-Bus");
   }
 }

@@ -30,6 +30,6 @@ std::string BusCheckFailure(const TBusSetting& Setting);
 
 // Runs the checks on a thread of their own, which reads no environment, so
 // that they cost no time while Qt loads; get() gives true when Qt may use
-// the buses, after printing the line when not. Without a thread to be had
-// they run when their answer is wanted.
+// the buses, after printing the line when not. Throws Exception where no
+// thread can be started: Qt would wait for ever for its own D-Bus thread.
 std::future<bool> StartBusCheck(TBusSetting Setting);

@@ -291,15 +291,18 @@ ROWS = [
     # Bare Qt shows a window here that freezes at its next paint.
     Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),
     Row("ulimit -n 10", none, 0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
+    # The check's socket and the font thread's files are closed before Qt
+    # opens its own: GLib aborted here once in 34 starts while they were not.
+    Row("ulimit -n 10, accessibility bus on", lambda _s: {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+        0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=50),
     Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
     # Here fontconfig crashed on the font configuration's thread, while
     # bare Qt, reading it on its GUI thread, started.
     Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
-    # Between these two the outcome follows the binary's own size: Qt either
-    # cannot map its xcb plugin (below) or starts without its D-Bus thread
-    # (QThread::start fails), so no row pins it.
-    Row("ulimit -v 90000", none, -signal.SIGABRT,
-        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
-        limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
-        known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
+    # Below this Qt either cannot map its xcb plugin or cannot start its
+    # D-Bus thread, for which it would wait for ever: the bus check's own
+    # thread, started first, cannot start either, and the program says so.
+    Row("ulimit -v 90000", none, 1,
+        OPEN + r"no thread can be started \(Resource temporarily unavailable\), and Qt needs one "
+        r"for D-Bus", limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3),
 ]

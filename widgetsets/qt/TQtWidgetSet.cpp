@@ -133,7 +133,14 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
       FState.SessionBusLeftOut = true;
     }
   };
-  if (QtStartsGtk()) SettleBuses();
+  // GTK's accessibility bridge connects while QApplication is made, and Qt
+  // 6.8 (Debian 13) itself connects to the session bus there
+  // (QGenericUnixServices; 6.4 does so at the first widget): the versions
+  // between are taken to be as 6.8. Under a low descriptor limit the check's
+  // socket and the font thread's files are to be closed first.
+  const bool Scarce = DescriptorsAreScarce();
+  if (Scarce && Fonts.joinable()) Fonts.join();
+  if (QtStartsGtk() || Scarce || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)) SettleBuses();
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   StartupTrace("qapplication");
