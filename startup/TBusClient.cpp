@@ -14,11 +14,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-struct TBusRelease {
-  void operator()(sd_bus* Bus) const { sd_bus_close_unref(Bus); }
-};
-using TBus = std::unique_ptr<sd_bus, TBusRelease>;
-
 struct TSlotRelease {
   void operator()(sd_bus_slot* Slot) const { sd_bus_slot_unref(Slot); }
 };
@@ -47,21 +42,6 @@ int OnReply(sd_bus_message* Message, void* Data, sd_bus_error* /*Error*/) {
   }
   Pending.Reply = std::move(Reply);
   return 0;
-}
-
-// A connected socket, or -1 with Outcome saying why. A Unix socket's
-// connect does not wait when it cannot be taken at once: EAGAIN is a full
-// listen queue, where a blocking client (libdbus) would wait for ever.
-int Connected(const TBusSocket& Bus, TBusOutcome& Outcome) {
-  const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (Fd == -1) {
-    Outcome = errno == EMFILE || errno == ENFILE ? TBusOutcome::NoDescriptors : TBusOutcome::Absent;
-    return -1;
-  }
-  if (connect(Fd, reinterpret_cast<const sockaddr*>(&Bus.Address), Bus.Length) == 0) return Fd;
-  Outcome = errno == EAGAIN ? TBusOutcome::QueueFull : TBusOutcome::Absent;
-  close(Fd);
-  return -1;
 }
 
 // Whether what waits to be read carries descriptors. Looked at before
@@ -131,29 +111,6 @@ std::string Waiting(int Fd) {
   return Got > 0 ? std::string(Bytes, static_cast<size_t>(Got)) : std::string();
 }
 
-// How sd-bus's failure reads: its errors are negative errno values.
-TBusOutcome Failure(int Error) {
-  switch (-Error) {
-    case ECONNRESET:
-    case EPIPE:
-    case ENOTCONN:
-    case ESHUTDOWN:
-      return TBusOutcome::Closed;
-    case EPERM:
-    case EACCES:
-      return TBusOutcome::Refused;
-    case EMFILE:
-    case ENFILE:
-      return TBusOutcome::NoDescriptors;
-    // sd-bus's read fails so when descriptors it did not negotiate came
-    // with the bytes it read, past what CarriesDescriptors saw.
-    case EIO:
-      return TBusOutcome::PassedDescriptors;
-    default:
-      return TBusOutcome::NotDBus;
-  }
-}
-
 int MakeCall(sd_bus* Bus, const TBusCall& Call, TPending& Pending) {
   sd_bus_message* Message = nullptr;
   int Made =
@@ -181,7 +138,7 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
     int Processed = 0;
     while ((Processed = sd_bus_process(Bus, nullptr)) > 0) {
     }
-    if (Processed < 0) return {Failure(Processed), {}, {}};
+    if (Processed < 0) return {BusFailure(Processed), {}, {}};
     if (std::any_of(Pending.begin(), Pending.end(), [](const TPending& P) { return P.Lost; })) {
       return {TBusOutcome::Closed, {}, {}};
     }
@@ -227,30 +184,15 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
 
 TBusResult TBusClient::Ask(const std::vector<TBusSocket>& Sockets,
                            const std::vector<TBusCall>& Calls) const {
-  for (const TBusSocket& Socket : Sockets) {
-    TBusOutcome Outcome = TBusOutcome::Absent;
-    const int Fd = Connected(Socket, Outcome);
-    if (Outcome == TBusOutcome::Absent && Fd == -1) continue;
-    if (Fd == -1) return {Outcome, {}, {}};
-    sd_bus* Made = nullptr;
-    if (const int Error = sd_bus_new(&Made); Error < 0) {
-      close(Fd);
-      return {Failure(Error), {}, {}};
-    }
-    const TBus Bus(Made);
-    // sd-bus owns the socket from here, and closes it with the bus.
-    int Set = sd_bus_set_fd(Bus.get(), Fd, Fd);
-    if (Set < 0) close(Fd);
-    // Qt's connection negotiates no descriptors either.
-    if (Set >= 0) Set = sd_bus_negotiate_fds(Bus.get(), 0);
-    if (Set >= 0) Set = sd_bus_set_bus_client(Bus.get(), 1);
-    if (Set >= 0) Set = sd_bus_start(Bus.get());
-    // Destroyed before the bus: a slot kept past its bus is a leak.
-    std::vector<TPending> Pending(Calls.size());
-    for (size_t I = 0; I < Calls.size() && Set >= 0; ++I)
-      Set = MakeCall(Bus.get(), Calls[I], Pending[I]);
-    if (Set < 0) return {Failure(Set), {}, {}};
-    return Answers(Bus.get(), Fd, Calls, Pending, FBound);
+  TBusOutcome Outcome = TBusOutcome::Absent;
+  const TBus Bus = StartBus(Sockets, Outcome);
+  if (!Bus) return {Outcome, {}, {}};
+  // Destroyed before the bus: a slot kept past its bus is a leak.
+  std::vector<TPending> Pending(Calls.size());
+  int Made = 0;
+  for (size_t I = 0; I < Calls.size() && Made >= 0; ++I) {
+    Made = MakeCall(Bus.get(), Calls[I], Pending[I]);
   }
-  return {};
+  if (Made < 0) return {BusFailure(Made), {}, {}};
+  return Answers(Bus.get(), sd_bus_get_fd(Bus.get()), Calls, Pending, FBound);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BusAddress.h"
+#include "BusConnection.h"
 
 // A D-Bus method call whose arguments are all strings.
 struct TBusCall {
@@ -23,20 +23,6 @@ struct TBusCall {
 struct TBusReply {
   bool Error = false;
   std::optional<std::string> String;
-};
-
-enum class TBusOutcome {
-  Answered,           // every call was answered, whatever the answer
-  Absent,             // no socket took the connection: Qt gives up on it at once
-  QueueFull,          // its listen queue is full: a client's connect waits
-  Silent,             // it took the connection and sent nothing
-  Slow,               // it began to answer the authentication but did not finish
-  Refused,            // it rejected the authentication
-  Closed,             // it closed the connection
-  NotDBus,            // what it sent is not D-Bus
-  PassedDescriptors,  // it sent file descriptors that were not asked for
-  Unanswered,         // it did not answer a call (Hello included)
-  NoDescriptors,      // this process has no descriptor to spare for it
 };
 
 struct TBusResult {

@@ -16,6 +16,7 @@
 
 #include "BusCheck.h"
 #include "TBusClient.h"
+#include "TBusParty.h"
 #include "startup/QtBusCheck.h"
 
 namespace {
@@ -264,6 +265,52 @@ TEST(BusCheck, NoBusOrOneNotThereIsLeftToQt) {
         std::string("unix:path=%zz"), "unix:path=" + Scratch.Path("none")}) {
     EXPECT_EQ(BusCheckFailure(Setting(Address, Address)), "") << Address;
   }
+}
+
+// What a bus party's round trip gives within a second: a bus that answers
+// Ping (with an error too) is alive, again and again; one that authenticates
+// or says Hello and then nothing is still waited for; one that closes, or is
+// not there, has failed.
+TEST(BusParty, AnswersAsTheBusDoes) {
+  struct TRow {
+    const char* Mode;  // nullptr: no bus at the address
+    TAnswer Answer;
+  };
+  for (const TRow& Row :
+       {TRow{"all-but-none", TAnswer::Answered}, TRow{"all-but-Ping", TAnswer::Waiting},
+        TRow{"silent", TAnswer::Waiting}, TRow{"stall-hello", TAnswer::Waiting},
+        TRow{"close", TAnswer::Failed}, TRow{nullptr, TAnswer::Failed}}) {
+    SCOPED_TRACE(Row.Mode != nullptr ? Row.Mode : "no bus");
+    const TScratch Scratch;
+    std::vector<std::unique_ptr<TServer>> Servers;
+    const std::string Address = Row.Mode != nullptr ? FakeBus(Servers, Scratch, Row.Mode)
+                                                    : "unix:path=" + Scratch.Path("none");
+    TBusParty Party("the session bus", Address, "", "org.freedesktop.DBus");
+    for (int Round = 0; Round < 2; ++Round) {
+      EXPECT_EQ(Party.Ask(), Row.Mode != nullptr);
+      TAnswer Answer = TAnswer::Waiting;
+      const auto Until = TClock::now() + std::chrono::seconds(1);
+      while ((Answer = Party.Poll()) == TAnswer::Waiting && TClock::now() < Until) {
+        usleep(5000);
+      }
+      EXPECT_EQ(Answer, Row.Answer) << "round " << Round;
+      if (Answer != TAnswer::Answered) break;
+    }
+  }
+}
+
+// The real bus daemon answers Ping for itself.
+TEST(BusParty, TheBusDaemonAnswers) {
+  const TScratch Scratch;
+  const std::string Address = "unix:path=" + Scratch.Path("daemon");
+  const TServer Daemon({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nosyslog",
+                        "--print-address=1", "--address=" + Address});
+  TBusParty Party("the session bus", Address, "", "org.freedesktop.DBus");
+  ASSERT_TRUE(Party.Ask());
+  TAnswer Answer = TAnswer::Waiting;
+  const auto Until = TClock::now() + std::chrono::seconds(2);
+  while ((Answer = Party.Poll()) == TAnswer::Waiting && TClock::now() < Until) usleep(5000);
+  EXPECT_EQ(Answer, TAnswer::Answered);
 }
 
 // The environments for which Qt loads its GTK theme, as Qt's generic Unix

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -130,6 +131,9 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
       // The environment changes: no other thread may read it meanwhile.
       if (Fonts.joinable()) Fonts.join();
       LeaveOutSessionBus();
+      // Qt 6.8's platform theme would add that it found no session bus,
+      // after the line that said why.
+      QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.theme.dbus.warning=false"));
       FState.SessionBusLeftOut = true;
     }
   };
