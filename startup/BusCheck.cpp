@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "BusAddress.h"
+#include "DescriptorCheck.h"
 #include "Exception.h"
+#include "Liveness.h"
 #include "MessageText.h"
 #include "TBusClient.h"
+#include "TBusParty.h"
 
 namespace {
 
@@ -116,13 +120,16 @@ TBusSetting BusSettingFromEnvironment(const std::string& AccessibilityBusOnDispl
   return Setting;
 }
 
-std::string BusCheckFailure(const TBusSetting& Setting) {
+std::string BusCheckFailure(const TBusSetting& Setting, TAnsweredBuses* Answered) {
   std::string OnSession;
   if (!Setting.SessionBus.empty()) {
     const TBusResult Session =
         Ask(Setting.SessionBus, Setting, SessionCalls(Setting.AccessibilityAlwaysOn));
     if (const std::string How = HowItFailed(Session, Setting.BoundMilliseconds); !How.empty()) {
       return Line("session bus", Setting.SessionBus, How, "it and without accessibility");
+    }
+    if (Answered != nullptr && Session.Outcome == TBusOutcome::Answered) {
+      Answered->Session = Setting.SessionBus;
     }
     if (Session.Outcome == TBusOutcome::Answered && !Session.Replies.back().Error) {
       OnSession = Session.Replies.back().String.value_or("");
@@ -138,15 +145,36 @@ std::string BusCheckFailure(const TBusSetting& Setting) {
         !How.empty()) {
       return Line("accessibility bus", Address, How, "accessibility");
     }
+    if (Answered != nullptr && Accessibility.Outcome == TBusOutcome::Answered) {
+      Answered->Accessibility.push_back(Address);
+    }
     if (OnSession == Setting.AccessibilityBus) break;
   }
   return {};
 }
 
+void WatchBuses(const TBusSetting& Setting, const TAnsweredBuses& Answered) {
+  if (!Answered.Session.empty()) {
+    WatchParty(std::make_shared<TBusParty>("the session bus", Answered.Session, Setting.RuntimeDir,
+                                           "org.freedesktop.DBus"));
+  }
+  for (const std::string& Address : Answered.Accessibility) {
+    WatchParty(std::make_shared<TBusParty>("the accessibility bus", Address, Setting.RuntimeDir,
+                                           "org.freedesktop.DBus"));
+    WatchParty(std::make_shared<TBusParty>("the accessibility registry", Address,
+                                           Setting.RuntimeDir, "org.a11y.atspi.Registry"));
+  }
+}
+
 std::future<bool> StartBusCheck(TBusSetting Setting) {
   auto Check = [Setting = std::move(Setting)] {
-    const std::string Failure = BusCheckFailure(Setting);
+    TAnsweredBuses Answered;
+    const std::string Failure = BusCheckFailure(Setting, &Answered);
     if (!Failure.empty()) std::fprintf(stderr, "%s\n", Failure.c_str());
+    // Qt waits on the buses it may use from here to the first frame. Not
+    // where descriptors are scarce: the watch's connections would take
+    // those that Qt needs.
+    if (Failure.empty() && !DescriptorsAreScarce()) WatchBuses(Setting, Answered);
     return Failure.empty();
   };
   try {

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "DescriptorCheck.h"
+#include "Liveness.h"
 #include "MessageText.h"
 #include "TWaylandParty.h"
 
@@ -83,11 +86,11 @@ std::string WaylandCheck(TClock::time_point Deadline, std::chrono::milliseconds 
   const int Fd = Connected(Path, Problem);
   if (Fd == -1) return Problem;
   TWaylandParty::KeepLog(true);
-  std::string Outcome;
-  {
-    TWaylandParty Party(Fd);
-    Outcome = RoundTrip(Party, Deadline, Budget);
-  }
+  auto Party = std::make_shared<TWaylandParty>(Fd);
+  const std::string Outcome = RoundTrip(*Party, Deadline, Budget);
   TWaylandParty::KeepLog(false);
+  // Qt waits on the compositor from here to the first frame; where
+  // descriptors are scarce the connection is Qt's to have.
+  if (Outcome.empty() && !DescriptorsAreScarce()) WatchParty(std::move(Party));
   return Outcome.empty() ? Outcome : "the compositor at " + Quoted(Path) + " " + Outcome;
 }

@@ -11,6 +11,8 @@
 // (wl_display_prepare_read, wl_display_read_events). Empty when it
 // answers; else what went wrong, for a line ("no compositor at ...",
 // "the compositor at ... did not answer in 1.5 s", Budget being the time
-// it had). A connection handed over in WAYLAND_SOCKET is left to Qt.
+// it had). A compositor that answers is then a party of the liveness watch,
+// on the check's connection (TWaylandParty). A connection handed over in
+// WAYLAND_SOCKET is left to Qt.
 std::string WaylandCheck(std::chrono::steady_clock::time_point Deadline,
                          std::chrono::milliseconds Budget);

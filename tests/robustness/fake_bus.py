@@ -16,6 +16,7 @@ Modes (serve(mode) gives the same as a function of one connection):
   hello-only    answers Hello and nothing else
   pass-fds      answers every call, Hello with a file descriptor attached
   all-but-NAME  answers every call but the method NAME (all-but-none: all)
+  first-only    answers every call on the first connection, nothing on later ones
   full-queue    listens with a queue that is full and never takes a connection
                 (fake_bus.py only; hostile_servers' Scratch.full_bus in-process)
 
@@ -226,9 +227,12 @@ def converse(conn, stop, answers, accessibility, pass_fds=False):
 def serve(mode, accessibility=None):
     """What a bus in mode does with one connection: a function of the
     connection and a threading.Event that ends it."""
+    connections = []
+
     def run(conn, stop):
+        connections.append(conn)
         try:
-            if mode == "silent":
+            if mode == "silent" or (mode == "first-only" and len(connections) > 1):
                 stop.wait()
             elif mode in ("slow", "trickle"):
                 conn.recv(4096)
@@ -257,6 +261,8 @@ def serve(mode, accessibility=None):
                 converse(conn, stop, lambda member: True, accessibility, pass_fds=True)
             elif mode == "hello-only":
                 converse(conn, stop, lambda member: member == "Hello", accessibility)
+            elif mode == "first-only":
+                converse(conn, stop, lambda member: True, accessibility)
             elif mode.startswith("all-but-"):
                 left_out = mode[len("all-but-"):]
                 converse(conn, stop, lambda member: member != left_out, accessibility)
@@ -265,7 +271,7 @@ def serve(mode, accessibility=None):
         finally:
             conn.close()
     modes = ("silent", "slow", "trickle", "garbage", "huge-line", "close", "reject", "bad-message",
-             "stall-hello", "hello-only", "pass-fds")
+             "stall-hello", "hello-only", "pass-fds", "first-only")
     if mode not in modes and not mode.startswith("all-but-"):
         raise ValueError(f"no such mode: {mode}")
     return run

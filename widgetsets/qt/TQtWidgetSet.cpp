@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "BusCheck.h"
 #include "DescriptorCheck.h"
 #include "Exception.h"
+#include "Liveness.h"
 #include "QtText.h"
 #include "StartupGuard.h"
 #include "StartupTrace.h"
@@ -94,7 +96,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // Before any thread or pipe of start-up's own: without the descriptors
   // nothing after can work.
   CheckDescriptorHeadroom();
-  ArmStartupWatchdog();
+  StartLivenessWatch();
   // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
@@ -256,7 +258,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // The form's controls are made by now.
   StartupTrace("widgets");
-  SetStartupStep("the first frame");
+  SetStartupStep("the window's showing");
   QWidget& Window = Form->Widget();
   Window.show();
   StartupTrace("show");
@@ -276,6 +278,14 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
+  }
+  // All that is left before the first frame is outside: the window mapped
+  // and exposed, then drawn.
+  if (!StartupEnded()) {
+    SetStartupStep("the first frame",
+                   QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? "the window manager to map the window, and Qt to draw it"
+                       : "the compositor to show the window, and Qt to draw it");
   }
 }
 

@@ -22,7 +22,8 @@
 
 namespace {
 
-// For every display candidate together; the buses get theirs after.
+// For the Wayland candidates together; the X check's waits are the
+// liveness watch's to bound.
 constexpr std::chrono::milliseconds DisplayBudget{1500};
 
 std::string Environment(const char* Name) {
@@ -61,7 +62,8 @@ std::string NameOf(const std::string& Candidate) {
 
 // The round trip Qt's wayland plugin makes first (startup/WaylandCheck.h).
 // Empty when it answers.
-std::string WaylandProblem(TQtWireSocket::TDeadline Deadline, std::chrono::milliseconds Budget) {
+std::string WaylandProblem(std::chrono::steady_clock::time_point Deadline,
+                           std::chrono::milliseconds Budget) {
   return WaylandCheck(Deadline, Budget);
 }
 
@@ -87,9 +89,9 @@ TQtDisplay::TQtDisplay() {
   std::vector<std::string> Problems;
   for (auto Candidate = Tried.begin(); Candidate != Tried.end(); ++Candidate) {
     const std::string Name = NameOf(*Candidate);
-    // What is left is shared by the servers still to be asked.
+    // What is left is shared by the compositors still to be asked.
     const auto Asked = std::count_if(Candidate, Tried.end(), [](const std::string& C) {
-      return NameOf(C).starts_with("wayland") || NameOf(C) == "xcb";
+      return NameOf(C).starts_with("wayland");
     });
     const auto Budget = std::chrono::duration_cast<std::chrono::milliseconds>(
         (End - std::chrono::steady_clock::now()) / std::max<std::ptrdiff_t>(Asked, 1));
@@ -102,7 +104,7 @@ TQtDisplay::TQtDisplay() {
     } else if (Name.starts_with("wayland")) {
       Problem = WaylandProblem(Deadline, Budget);
     } else if (Name == "xcb") {
-      Problem = FX.Open(Environment("DISPLAY"), Deadline, Budget);
+      Problem = FX.Open(Environment("DISPLAY"));
     }
     if (Problem.empty()) {
       FPlatform = Joined(std::vector<std::string>(Candidate, Tried.end()), ";");
