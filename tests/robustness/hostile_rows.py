@@ -294,8 +294,8 @@ ROWS = [
       for delay, bound in ((0.05, 40.0), (0.15, 90.0))),
     Row("a window manager that never maps the window", with_window_manager_that_never_maps, 0,
         r'QZV417: still starting after 5 s, in the first frame: waiting for the window manager '
-        r'to map the window, and Qt to draw it; (the .* and )?the X display ":\d+"( and the .*)? answers?',
-        runs=True, bound=30.0),
+        r'to map the window, and Qt to draw it; (the .* and )?the X display ":\d+"( and the .*)? '
+        r'answers?', runs=True, bound=30.0),
     Row("X frozen under the window, then SIGTERM", proxied_x(0), 0, None,
         then=frozen_then_terminated),
     # Qt's X connection reads its events on a thread: without one, no window.
