@@ -60,7 +60,8 @@ from typing import Callable, Optional
 
 import fake_bus
 from hostile_servers import (Scratch, X_SETUP_START, closing, silent, trickling,
-                             terminated_within, wayland_error, wayland_garbage,
+                             terminated_within, wayland_answering_first_only, wayland_error,
+                             wayland_garbage,
                              x_answering_first_only, x_answering_setup_then, x_refusing)
 
 # How long the window or the exit may take, unless a row says otherwise.
@@ -314,6 +315,13 @@ ROWS = [
     Row("Wayland speaks no Wayland, alone",
         wayland_served_by(wayland_garbage, QT_QPA_PLATFORM="wayland"), 1,
         OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" spoke no Wayland\)'),
+    # Qt's own connection waits in its first round trip; the watch's next
+    # sync on the check's connection goes unanswered.
+    Row("Wayland answers the check, then stalls, alone",
+        lambda scratch: wayland_served_by(wayland_answering_first_only(),
+                                          QT_QPA_PLATFORM="wayland")(scratch), 1,
+        r"QZV417: the Wayland compositor did not answer in 5 s, in .*; ending it", stalls=True,
+        bound=6.0),
     Row("Wayland listen queue full, alone", wayland_served_by(None, QT_QPA_PLATFORM="wayland"), 1,
         OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" takes no connection: '
         r"its listen queue is full\)"),

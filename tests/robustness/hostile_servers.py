@@ -394,6 +394,25 @@ def wayland_garbage(conn, stop):
     conn.close()
 
 
+def wayland_answering_first_only():
+    """Answers the first connection's first round trip (the registry, then a
+    sync: wl_callback 3's done), and then nothing; takes every later
+    connection and says nothing."""
+    answered = []
+
+    def serve(conn, stop):
+        if not answered:
+            answered.append(conn)
+            try:
+                conn.recv(4096)
+                conn.sendall(struct.pack("<III", 3, 12 << 16, 1))
+            except OSError:
+                pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
 def wayland_error(text):
     """Answers the first requests with wl_display.error (object 1, code 1,
     text), as a compositor refuses a client."""
