@@ -2,6 +2,8 @@
 
 #include <systemd/sd-bus.h>
 
+#include <utility>
+
 namespace {
 
 // sd-bus answers a call itself with an error when the connection ends; an
@@ -16,14 +18,18 @@ int OnReply(sd_bus_message* Message, void* Data, sd_bus_error* /*Error*/) {
 
 TBusParty::TBusParty(const char* Name, const std::string& Address, const std::string& RuntimeDir,
                      const char* Destination)
-    : FName(Name), FDestination(Destination) {
-  TBusOutcome Outcome = TBusOutcome::Absent;
-  FBus = StartBus(BusSockets(Address, RuntimeDir), Outcome);
-}
+    : FName(Name), FDestination(Destination), FSockets(BusSockets(Address, RuntimeDir)) {}
 
 TBusParty::~TBusParty() { sd_bus_slot_unref(FSlot); }
 
 bool TBusParty::Ask() noexcept {
+  // Connected at the first round trip, which the watch asks a while after
+  // it is given the party: a start whose first frame comes sooner makes no
+  // connection of its own.
+  if (!FBus && !FSockets.empty()) {
+    TBusOutcome Outcome = TBusOutcome::Absent;
+    FBus = StartBus(std::exchange(FSockets, {}), Outcome);
+  }
   if (!FBus) return false;
   FSlot = sd_bus_slot_unref(FSlot);
   FAnswer = TAnswer::Waiting;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "BusConnection.h"
 #include "Liveness.h"
@@ -11,8 +12,8 @@ struct sd_bus_slot;
 // connection of its own (sd-bus, never blocking), each Ask a
 // org.freedesktop.DBus.Peer.Ping of Destination, which the bus daemon
 // ("org.freedesktop.DBus") answers itself and libdbus and GDBus answer for
-// any service. The connection's authentication and Hello are part of the
-// first round trip.
+// any service. The connection is made at the first Ask: its
+// authentication and Hello are part of the first round trip.
 class TBusParty : public TParty {
  public:
   // Name as the line names it ("the session bus"); Address a D-Bus
@@ -30,6 +31,7 @@ class TBusParty : public TParty {
  private:
   const char* FName;
   const char* FDestination;
+  std::vector<TBusSocket> FSockets;
   TBus FBus;
   sd_bus_slot* FSlot = nullptr;
   TAnswer FAnswer = TAnswer::Waiting;
