@@ -78,11 +78,11 @@ void Arm(long long FirstMilliseconds, long long EveryMilliseconds) {
 // Runs before any constructor of the executable's (and so before Qt's).
 void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
   signal(SIGPIPE, SIG_IGN);
-  struct sigaction Action {};
+  struct sigaction Action = {};
   Action.sa_handler = EndAtOnce;
   sigemptyset(&Action.sa_mask);
   for (const int Signal : StartupSignals) {
-    struct sigaction Before {};
+    struct sigaction Before = {};
     sigaction(Signal, nullptr, &Before);
     if (Before.sa_handler != SIG_IGN) sigaction(Signal, &Action, nullptr);
   }

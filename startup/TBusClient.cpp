@@ -154,6 +154,8 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
                                     [](const TPending& P) { return !P.Reply.has_value(); });
     if (Ready && First == Pending.end()) {
       TBusResult Result{TBusOutcome::Answered, {}, {}};
+      // Each is there: First found none without.
+      // NOLINTNEXTLINE(bugprone-unchecked-optional-access)
       for (TPending& P : Pending) Result.Replies.push_back(std::move(*P.Reply));
       return Result;
     }
