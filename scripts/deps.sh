@@ -4,8 +4,8 @@
 # The source package's Build-Depends (debian/control), g++, and qt6-wayland:
 # the Wayland platform plugin, which Qt loads at run time.
 QZV_PKGS_LINUX=(
-  cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev ninja-build pkgconf
-  qt6-base-dev qt6-wayland
+  cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev libxkbcommon-dev
+  libxkbcommon-x11-dev ninja-build pkgconf qt6-base-dev qt6-wayland
 )
 # googletest: its sources, which the Windows build compiles (cmake/Tests.cmake).
 QZV_PKGS_WIN32=(
@@ -18,10 +18,13 @@ QZV_PKGS_WIN32=(
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
 # xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
 # GTK backend serve the desktop's settings on a test's session bus.
+# x11-xkb-utils (setxkbmap, xkbcomp) sets and reads a test's keyboard layout,
+# libxtst6 presses a physical key, and xkb-data has the layouts.
 QZV_PKGS_GUI_TEST=(
   appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
   python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
+  x11-xkb-utils x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xkb-data
+  xsettingsd xvfb libxtst6
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
 # and the .deb (scripts/build-deb).

@@ -14,20 +14,21 @@
 #include <cstdlib>
 #include <future>
 
+#include "DescriptorCheck.h"
 #include "Exception.h"
 #include "QtText.h"
+#include "StartupGuard.h"
 #include "StartupTrace.h"
 #include "TQtButton.h"
 #include "TQtEdit.h"
 #include "TQtForm.h"
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
+#include "keys/TQtAccessKeys.h"
 #include "settings/TQtDesktopSettings.h"
 #include "startup/QtBusCheck.h"
-#include "DescriptorCheck.h"
 #include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
-#include "StartupGuard.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
 #include "startup/TQtSignalWatcher.h"
@@ -157,6 +158,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 void TQtWidgetSet::AppFinalize() {
   ForgetStartupEnd();
   FState.Events = nullptr;
+  FState.AccessKeys.reset();
   FState.DesktopSettings.reset();
   FState.Signals.reset();
   FState.App.reset();
@@ -262,6 +264,7 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
+    FState.AccessKeys = std::make_unique<TQtAccessKeys>();
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
   }
