@@ -378,6 +378,36 @@ class LiveTest(unittest.TestCase):
                 gsettings("color-scheme", scheme)
                 before = self.redrawn_as_a_fresh_start(program, before, scheme, environment)
 
+    def test_a_restarted_settings_managers_xft_dpi_is_not_followed(self):
+        # A record of Qt 6.4, which docs/live-changes.md gives: it takes
+        # Xft/DPI from the manager it met at start alone, and the DPI is
+        # Qt's to apply (the screen's device pixel ratio, with no public way
+        # to set it). The manager killed and started again serving 192 DPI,
+        # 20 times over, each with a program of its own started at 96; a
+        # window that follows is twice the design's size within 3 s, as one
+        # told by SIGHUP is within a fraction of that.
+        environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
+        followed = 0
+        for _ in range(20):
+            self.serve("DejaVu Sans 9", 96)
+            manager = self.start_manager()
+            program = self.start(**environment)
+            self.ready(program)
+            window = program.x_window()
+            self.serve("DejaVu Sans 9", 192)
+            manager = self.renew(manager, "restart")
+            try:
+                wait_for(lambda: device_geometry(window)[2:] == (530, 280), "530x280", seconds=3)
+                followed += 1
+            except AssertionError:
+                self.assertEqual(device_geometry(window)[2:], DESIGN)
+            program.__exit__()
+            manager.kill()
+            manager.wait()
+        print(f"a restarted manager's Xft/DPI followed in {followed} of 20 runs", file=sys.stderr)
+        self.assertLess(followed, 20, "Qt follows a restarted manager's Xft/DPI now: say so in "
+                        "docs/live-changes.md and ask for it in every run")
+
     def test_grown_past_the_screens_edge_by_a_new_xft_dpi_it_moves_back_onto_it(self):
         # Each place is wholly on the 1280x1024 screen at 96 DPI; at 192 the
         # window, twice the size, would reach past the right or the bottom
