@@ -462,6 +462,29 @@ class LiveTest(unittest.TestCase):
                                  geometry(fresh))
                 fresh.__exit__()
 
+    def test_on_wayland_the_first_frame_is_drawn_at_the_text_scaling(self):
+        # GTK has read GNOME's text scaling by the time the window is made:
+        # every buffer the window draws into, the first one too, is of one
+        # size. WAYLAND_DEBUG prints each request, to a file here: a pipe
+        # that fills would hold the program up.
+        wayland = HeadlessWayland()
+        self.addCleanup(wayland.close)
+        environment, gsettings = self.portal_session(**wayland.environment())
+        gsettings("font-name", "DejaVu Sans 9")
+        for scaling, width in [("1.5", 384), ("1.0", 265)]:
+            with self.subTest(scaling):
+                gsettings("text-scaling-factor", scaling)
+                log = os.path.join(self.scratch, f"wayland-{scaling}.log")
+                program = RunningProgram(PROGRAM, ("/bin/sh", "-c", f'exec "$0" 2>"{log}"'),
+                                         LC_ALL="C.UTF-8", WAYLAND_DEBUG="1", **environment)
+                self.addCleanup(program.__exit__)
+                wait_for(lambda: rect(program.window)[2] == width, f"the window {width} wide")
+                program.__exit__()
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    sizes = re.findall(r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, "
+                                       r"\d+, (\d+), (\d+),", f.read())
+                self.assertTrue(sizes, "no buffer drawn")
+                self.assertEqual(set(sizes), {sizes[0]}, "the window's buffers, in order")
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:

@@ -25,6 +25,7 @@
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
 #include "keys/TQtAccessKeys.h"
+#include "settings/QtDesktopFont.h"
 #include "settings/TQtDesktopSettings.h"
 #include "startup/QtBusCheck.h"
 #include "startup/QtFontConfiguration.h"
@@ -141,6 +142,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // for its accessibility bridge (QAccessible::isActive), not while it loads.
   SettleBuses();
   ApplyDesktopEntry();
+  TakeGtkTextScaling();
   // Only after the first frame: its pipe would take descriptors that Qt's
   // start may need, and until then start-up's own handler ends the program.
   OnStartupEnd([Watcher = Signals.get()] { Watcher->WatchFromEventLoop(); });
