@@ -8,7 +8,7 @@ string(REGEX REPLACE "(('\\\\x..',){16})" "\\1\n    " bytes "${bytes}")
 get_filename_component(name ${INPUT} NAME)
 file(WRITE ${OUTPUT}.tmp
 "// Generated from ${INPUT}; edit that file instead.
-#include \"TFormResource.h\"
+#include \"FormResources.h\"
 
 namespace {
 const char Text[] = {

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "FormResources.h"
-#include "TFormResource.h"
 
 namespace {
 // Filled during static initialisation, before main, and only read after.

@@ -16,33 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "RunningProgram.h"
+
 namespace {
 
 constexpr DWORD LiveRegionChange = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
-constexpr DWORD Timeout = 30000;
-
-bool Expired(DWORD Deadline) { return static_cast<LONG>(GetTickCount() - Deadline) > 0; }
-
-void Pump() {
-  MSG Message;
-  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Message);
-}
-
-std::wstring TextOf(HWND Window) {
-  wchar_t Text[64] = {};
-  GetWindowTextW(Window, Text, 64);
-  return Text;
-}
-
-HWND ChildWith(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
-  for (HWND Child = GetWindow(Parent, GW_CHILD); Child != nullptr;
-       Child = GetWindow(Child, GW_HWNDNEXT)) {
-    wchar_t Name[32] = {};
-    GetClassNameW(Child, Name, 32);
-    if (lstrcmpiW(Name, Class) == 0 && TextOf(Child) == Text) return Child;
-  }
-  return nullptr;
-}
 
 // The path of the DLL Module loaded in Process, or empty.
 std::wstring ModulePath(DWORD Process, const wchar_t* Module) {
@@ -91,60 +69,6 @@ double Milliseconds(LARGE_INTEGER From, LARGE_INTEGER To) {
          static_cast<double>(Frequency.QuadPart);
 }
 
-// The program, started beside this build's tests, until its window is up.
-class RunningProgram : public testing::Test {
- protected:
-  void SetUp() override {
-    Launch(0);
-    if (HasFatalFailure()) return;
-    WaitForInputIdle(Process.hProcess, Timeout);
-    WaitForForm();
-  }
-
-  // CreateProcessW with Flags.
-  void Launch(DWORD Flags) {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    wchar_t Path[MAX_PATH] = {};
-    const DWORD Length = GetModuleFileNameW(nullptr, Path, MAX_PATH);
-    std::wstring Line(Path, Length);
-    Line.erase(Line.find_last_of(L"\\/") + 1);
-    Line = L"\"" + Line + L"..\\..\\QZV417\\QZV417.exe\"";
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof(Startup);
-    ASSERT_TRUE(CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, Flags, nullptr,
-                               nullptr, &Startup, &Process))
-        << GetLastError();
-  }
-
-  void WaitForForm() {
-    for (const DWORD Deadline = GetTickCount() + Timeout; Form == nullptr && !Expired(Deadline);
-         Sleep(20)) {
-      HWND Found = FindWindowW(L"TForm", L"QZV417, vers 07 Oct 17");
-      DWORD Owner = 0;
-      if (Found != nullptr && GetWindowThreadProcessId(Found, &Owner) != 0 &&
-          Owner == Process.dwProcessId && IsWindowVisible(Found)) {
-        Form = Found;
-      }
-    }
-    ASSERT_NE(Form, nullptr) << "the program's window did not come";
-  }
-
-  void TearDown() override {
-    if (Process.hProcess != nullptr) {
-      if (Form != nullptr) PostMessageW(Form, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(Process.hProcess, Timeout) != WAIT_OBJECT_0) {
-        TerminateProcess(Process.hProcess, 1);
-      }
-      CloseHandle(Process.hThread);
-      CloseHandle(Process.hProcess);
-    }
-    CoUninitialize();
-  }
-
-  PROCESS_INFORMATION Process{};
-  HWND Form = nullptr;
-};
-
 std::vector<HWND> Appeared;
 
 void CALLBACK RecordAppeared(HWINEVENTHOOK, DWORD, HWND Window, LONG Object, LONG, DWORD, DWORD) {
@@ -181,8 +105,8 @@ class StartingProgram : public RunningProgram {
 
 TEST_F(StartingProgram, ALabelAskedForAsItAppearsIsALiveRegion) {
   HWND Label = nullptr;
-  for (const DWORD Deadline = GetTickCount() + Timeout; Label == nullptr && !Expired(Deadline);
-       Sleep(1)) {
+  for (const DWORD Deadline = GetTickCount() + ProgramTimeout;
+       Label == nullptr && !Expired(Deadline); Sleep(1)) {
     Pump();
     const auto Found = std::find_if(Appeared.begin(), Appeared.end(), IsStatic);
     if (Found != Appeared.end()) Label = *Found;
@@ -219,7 +143,7 @@ TEST_F(RunningProgram, StartsComWhenALabelIsFirstAskedAndStillAnnouncesAnswers) 
                                        Process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
   ASSERT_NE(Hook, nullptr);
   PostMessageW(DoIt, BM_CLICK, 0, 0);
-  for (const DWORD Deadline = GetTickCount() + Timeout;
+  for (const DWORD Deadline = GetTickCount() + ProgramTimeout;
        LiveRegionChanges.empty() && !Expired(Deadline); Sleep(10)) {
     Pump();
   }

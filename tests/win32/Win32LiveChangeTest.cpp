@@ -10,6 +10,7 @@
 #include "OtherProcess.h"
 #include "ProgramWindow.h"
 #include "SavedSettings.h"
+#include "ServerDpi.h"
 #include "SettingChange.h"
 
 // After a change while it runs, the window must look exactly as a fresh start
@@ -19,7 +20,8 @@
 // No tolerance. Wine gives each process the settings it starts with, so the
 // window before the change (LiveWindow, role "live") and the fresh one
 // (role "fresh") each run in a process of their own, started by the tests
-// below with the setting in place.
+// below with the setting in place; a case's DPI is the LogPixels of the
+// entry that runs it (ServerDpi.h).
 
 namespace {
 
@@ -111,13 +113,15 @@ class TSavedColours {
 };
 
 TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
+  const DWORD LogPixels = ServerLogPixels();
+  bool Ran = false;
   for (size_t I = 0; I < std::size(LiveCases); ++I) {
     const TLiveCase& Case = LiveCases[I];
+    if (Case.LogPixels != LogPixels) continue;
+    Ran = true;
     SCOPED_TRACE(Case.Name);
-    const TSavedLogPixels LogPixels;
     const TSavedMessageFont Font;
     const TSavedColours Colours;
-    ASSERT_TRUE(TSavedLogPixels::Set(Case.LogPixels));
     if (Case.Before != nullptr) {
       const int Code = ChangeSetting(Case.Before);
       if (Code == SettingChange::Unsupported) {
@@ -141,17 +145,22 @@ TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
     ASSERT_FALSE(Started.Pixels.empty());
     EXPECT_TRUE(After == Started) << Difference(After, Started);
   }
+  if (!Ran) GTEST_SKIP() << "no case at " << LogPixels << " DPI";
 }
 
+// The window starts at 96 DPI, in the entry whose server runs at it, and
+// leaves its captures; the entry at SaneDpi, which CTest runs after it (a
+// fixture), holds them to a fresh start there.
 TEST(LiveChange, AHostileDpiChangeLeavesNoTraceOnceASaneOneFollows) {
-  const TSavedLogPixels LogPixels;
   const std::wstring Live = TempFile(L"hostile");
-  for (size_t I = 0; I < std::size(HostileCases); ++I) {
-    DeleteFileW((Live + std::to_wstring(I)).c_str());
+  if (ServerLogPixels() == 96) {
+    for (size_t I = 0; I < std::size(HostileCases); ++I) {
+      DeleteFileW((Live + std::to_wstring(I)).c_str());
+    }
+    EXPECT_EQ(RunWindow(L"hostile", Live), 0) << "the running window";
+    return;
   }
-  ASSERT_TRUE(TSavedLogPixels::Set(96));
-  EXPECT_EQ(RunWindow(L"hostile", Live), 0) << "the running window";
-  ASSERT_TRUE(TSavedLogPixels::Set(SaneDpi));
+  if (ServerLogPixels() != SaneDpi) GTEST_SKIP() << "run at 96 and " << SaneDpi << " DPI";
   const std::wstring Fresh = TempFile(L"fresh");
   DeleteFileW(Fresh.c_str());
   ASSERT_EQ(RunWindow(L"fresh", Fresh), 0) << "the fresh window";
@@ -159,7 +168,10 @@ TEST(LiveChange, AHostileDpiChangeLeavesNoTraceOnceASaneOneFollows) {
   ASSERT_FALSE(Started.Pixels.empty());
   for (size_t I = 0; I < std::size(HostileCases); ++I) {
     SCOPED_TRACE(HostileCases[I].Name);
-    const TClientCapture After = TClientCapture::Read(Live + std::to_wstring(I));
+    const std::wstring File = Live + std::to_wstring(I);
+    const TClientCapture After = TClientCapture::Read(File);
+    DeleteFileW(File.c_str());
+    ASSERT_FALSE(After.Pixels.empty()) << "no capture at 96 DPI: its entry did not run first";
     EXPECT_TRUE(After == Started) << Difference(After, Started);
   }
 }
@@ -280,16 +292,18 @@ int RunOnDesktop(const wchar_t* Size) {
 }
 
 TEST(SmallScreen, HoldsTheWholeWindowAndEveryControl) {
+  bool Ran = false;
   for (const TSmallScreenCase& Case : SmallScreenCases) {
+    if (Case.LogPixels != ServerLogPixels()) continue;
+    Ran = true;
     SCOPED_TRACE(Case.Name);
-    const TSavedLogPixels LogPixels;
     const TSavedMessageFont Font;
-    ASSERT_TRUE(TSavedLogPixels::Set(Case.LogPixels));
     if (Case.Font != nullptr) {
       ASSERT_EQ(ChangeSetting(Case.Font), 0);
     }
     EXPECT_EQ(RunOnDesktop(Case.Size), 0) << "the window on " << Case.Name;
   }
+  if (!Ran) GTEST_SKIP() << "no case at " << ServerLogPixels() << " DPI";
 }
 
 class SmallScreenWindow : public ProgramWindow {

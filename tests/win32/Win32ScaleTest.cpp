@@ -9,13 +9,16 @@
 #include "OtherProcess.h"
 #include "ProgramWindow.h"
 #include "SavedSettings.h"
+#include "ServerDpi.h"
 #include "TApplication.h"
 #include "TWin32WidgetSet.h"
+#include "Win32ProcAddress.h"
 #include "qzv417u1.h"
 
-// The program's window at each scale: Wine gives a new process the DPI of
-// LogPixels and the message font the user chose, so each setting runs the
-// window in a process of its own (ScaledWindow, started by DisplaySettings).
+// The program's window at each scale: Wine gives a new process the message
+// font the user chose, so each setting runs the window in a process of its
+// own (ScaledWindow, started by DisplaySettings), in the entry whose
+// wineserver started at the setting's LogPixels (ServerDpi.h).
 
 namespace {
 
@@ -71,6 +74,48 @@ int IconWidth(HWND Window, WPARAM Kind) {
   return Bitmap.bmWidth;
 }
 
+// The DPI calls of Windows 10, which Vista's headers lack.
+// https://learn.microsoft.com/windows/win32/hidpi/dpi-awareness-context
+using TGetThreadDpiAwarenessContext = HANDLE(WINAPI*)();
+using TContextCall = BOOL(WINAPI*)(HANDLE);
+using TAreDpiAwarenessContextsEqual = BOOL(WINAPI*)(HANDLE, HANDLE);
+using TGetAwarenessFromDpiAwarenessContext = int(WINAPI*)(HANDLE);
+using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+
+template <class T>
+T User32Call(const char* Name) {
+  return Win32ProcAddress<T>(GetModuleHandleW(L"user32.dll"), Name);
+}
+
+const HANDLE PerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+
+// The DPI awareness this thread runs with, by name.
+std::string Awareness() {
+  const auto Context = User32Call<TGetThreadDpiAwarenessContext>("GetThreadDpiAwarenessContext");
+  const auto Equal = User32Call<TAreDpiAwarenessContextsEqual>("AreDpiAwarenessContextsEqual");
+  const auto Kind =
+      User32Call<TGetAwarenessFromDpiAwarenessContext>("GetAwarenessFromDpiAwarenessContext");
+  if (Context == nullptr || Equal == nullptr || Kind == nullptr) return "unknown to the system";
+  if (Equal(Context(), PerMonitorAwareV2)) return "per-monitor v2";
+  switch (Kind(Context())) {
+    case 0:
+      return "unaware";
+    case 1:
+      return "system";
+    case 2:
+      return "per-monitor";
+    default:
+      return "invalid";
+  }
+}
+
+// The awareness a process that asks for the best gets: version 2 where the
+// system knows it (Wine 10), else version 1 (Wine 8 refuses version 2).
+std::string BestAwareness() {
+  const auto Valid = User32Call<TContextCall>("IsValidDpiAwarenessContext");
+  return Valid != nullptr && Valid(PerMonitorAwareV2) ? "per-monitor v2" : "per-monitor";
+}
+
 RECT FrameOf(HWND Window) {
   RECT Frame{};
   GetWindowRect(Window, &Frame);
@@ -78,12 +123,14 @@ RECT FrameOf(HWND Window) {
 }
 
 TEST(DisplaySettings, EachGivesTheWindowAtItsScale) {
+  const DWORD LogPixels = ServerLogPixels();
+  bool Ran = false;
   for (size_t I = 0; I < std::size(Settings); ++I) {
     const TSetting& Setting = Settings[I];
+    if (Setting.LogPixels != LogPixels) continue;
+    Ran = true;
     SCOPED_TRACE(Setting.Name);
-    const TSavedLogPixels LogPixels;
     const TSavedMessageFont Font;
-    ASSERT_TRUE(TSavedLogPixels::Set(Setting.LogPixels));
     if (Setting.FontHeight != 0) {
       ASSERT_TRUE(Font.SetHeight(Setting.FontHeight));
     }
@@ -93,6 +140,7 @@ TEST(DisplaySettings, EachGivesTheWindowAtItsScale) {
     SetEnvironmentVariableW(CaseVariable, nullptr);
     EXPECT_EQ(Code, 0) << "the window at " << Setting.Name << " (its output is above)";
   }
+  if (!Ran) GTEST_SKIP() << "no setting at " << LogPixels << " DPI";
 }
 
 class ScaledWindow : public ProgramWindow {
@@ -139,6 +187,10 @@ class ScaledWindow : public ProgramWindow {
 TEST_F(ScaledWindow, IsTheDesignScaledAndFollowsADpiChange) {
   ASSERT_EQ(ScreenDpi(), static_cast<int>(S->LogPixels)) << "LogPixels did not take effect";
   HWND Form = WindowOf(*W);
+  EXPECT_EQ(Awareness(), BestAwareness());
+  if (const auto ForWindow = User32Call<TGetDpiForWindow>("GetDpiForWindow")) {
+    ASSERT_EQ(ForWindow(Form), S->LogPixels) << "the monitor is at another DPI than LogPixels";
+  }
   NONCLIENTMETRICSW Metrics{};
   Metrics.cbSize = sizeof(Metrics);
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0));

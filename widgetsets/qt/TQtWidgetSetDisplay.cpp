@@ -24,19 +24,10 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
-// The whole numbers next to V, a screen coordinate, below and above. Not
-// the C library's floor and ceil, which GCC calls at -Os instead of
-// inlining them: their code is in 64 KiB of libm that the program would map
-// in for this alone.
-int32_t Floor(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole - static_cast<int32_t>(V < Whole);
-}
+// The whole numbers next to V, a screen coordinate, below and above.
+int32_t Floor(double V) { return static_cast<int32_t>(std::floor(V)); }
 
-int32_t Ceil(double V) {
-  const auto Whole = static_cast<int32_t>(V);
-  return Whole + static_cast<int32_t>(V > Whole);
-}
+int32_t Ceil(double V) { return static_cast<int32_t>(std::ceil(V)); }
 
 // The part of Work (Qt's pixels) whose every window lies on the screen's
 // device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Win32ProcAddress.h"
+
 namespace {
 
 // The handles of DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 and of
@@ -22,13 +24,6 @@ using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 using TSystemParametersInfoForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
 using TAdjustWindowRectExForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-
-template <class T>
-T Find(HMODULE Module, const char* Name) {
-  if (Module == nullptr) return nullptr;
-  // A function pointer of the right type, as GetProcAddress is meant to be used.
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
-}
 
 HMODULE User32() { return GetModuleHandleW(L"user32.dll"); }
 
@@ -51,7 +46,8 @@ UINT ScreenDpi() {
 }
 
 UINT SystemDpi() {
-  static const auto GetDpiForSystem = Find<TGetDpiForSystem>(User32(), "GetDpiForSystem");
+  static const auto GetDpiForSystem =
+      Win32ProcAddress<TGetDpiForSystem>(User32(), "GetDpiForSystem");
   return GetDpiForSystem != nullptr ? GetDpiForSystem() : ScreenDpi();
 }
 
@@ -61,28 +57,31 @@ namespace Win32Dpi {
 
 void MakeProcessAware() {
   // https://learn.microsoft.com/windows/win32/hidpi/setting-the-default-dpi-awareness-for-a-process
-  if (const auto Set =
-          Find<TSetProcessDpiAwarenessContext>(User32(), "SetProcessDpiAwarenessContext")) {
+  if (const auto Set = Win32ProcAddress<TSetProcessDpiAwarenessContext>(
+          User32(), "SetProcessDpiAwarenessContext")) {
     // Access denied: the awareness is set already, as the first call set it.
     if (Set(PerMonitorAwareV2) || GetLastError() == ERROR_ACCESS_DENIED) return;
     // Where version 2 is unknown (Wine 8), version 1 through the same call
     // spares loading shcore.dll for it.
     if (Set(PerMonitorAware) || GetLastError() == ERROR_ACCESS_DENIED) return;
   }
-  if (const auto Set = Find<TSetProcessDpiAwareness>(Shcore(), "SetProcessDpiAwareness")) {
+  if (const auto Set =
+          Win32ProcAddress<TSetProcessDpiAwareness>(Shcore(), "SetProcessDpiAwareness")) {
     const HRESULT Result = Set(ProcessPerMonitorDpiAware);
     if (SUCCEEDED(Result) || Result == E_ACCESSDENIED) return;
   }
-  if (const auto Set = Find<TSetProcessDPIAware>(User32(), "SetProcessDPIAware")) Set();
+  if (const auto Set = Win32ProcAddress<TSetProcessDPIAware>(User32(), "SetProcessDPIAware")) Set();
 }
 
 UINT ForWindow(HWND Window) {
   if (Window == nullptr) return SystemDpi();
-  static const auto GetDpiForWindow = Find<TGetDpiForWindow>(User32(), "GetDpiForWindow");
+  static const auto GetDpiForWindow =
+      Win32ProcAddress<TGetDpiForWindow>(User32(), "GetDpiForWindow");
   if (GetDpiForWindow != nullptr) {
     if (const UINT Dpi = GetDpiForWindow(Window)) return Dpi;
   }
-  static const auto GetDpiForMonitor = Find<TGetDpiForMonitor>(Shcore(), "GetDpiForMonitor");
+  static const auto GetDpiForMonitor =
+      Win32ProcAddress<TGetDpiForMonitor>(Shcore(), "GetDpiForMonitor");
   UINT X = 0, Y = 0;
   if (GetDpiForMonitor != nullptr &&
       SUCCEEDED(GetDpiForMonitor(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST),
@@ -97,7 +96,7 @@ std::optional<LOGFONTW> MessageFont(UINT Dpi) {
   NONCLIENTMETRICSW Metrics{};
   Metrics.cbSize = sizeof(Metrics);
   static const auto ForDpi =
-      Find<TSystemParametersInfoForDpi>(User32(), "SystemParametersInfoForDpi");
+      Win32ProcAddress<TSystemParametersInfoForDpi>(User32(), "SystemParametersInfoForDpi");
   if (ForDpi != nullptr && ForDpi(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0, Dpi)) {
     return Metrics.lfMessageFont;
   }
@@ -127,13 +126,15 @@ std::optional<LOGFONTW> StoredMessageFont(UINT Dpi) {
 }
 
 int SystemMetric(int Index, UINT Dpi) {
-  static const auto ForDpi = Find<TGetSystemMetricsForDpi>(User32(), "GetSystemMetricsForDpi");
+  static const auto ForDpi =
+      Win32ProcAddress<TGetSystemMetricsForDpi>(User32(), "GetSystemMetricsForDpi");
   if (ForDpi != nullptr) return ForDpi(Index, Dpi);
   return MulDiv(GetSystemMetrics(Index), static_cast<int>(Dpi), static_cast<int>(SystemDpi()));
 }
 
 RECT FrameAround(RECT Client, DWORD Style, DWORD ExStyle, UINT Dpi) {
-  static const auto ForDpi = Find<TAdjustWindowRectExForDpi>(User32(), "AdjustWindowRectExForDpi");
+  static const auto ForDpi =
+      Win32ProcAddress<TAdjustWindowRectExForDpi>(User32(), "AdjustWindowRectExForDpi");
   if (ForDpi == nullptr || !ForDpi(&Client, Style, FALSE, ExStyle, Dpi)) {
     AdjustWindowRectEx(&Client, Style, FALSE, ExStyle);
   }
