@@ -43,8 +43,9 @@ void TQtForm::SetBounds(const QRect& Bounds) {
 // between screens (QT_SCREEN_SCALE_FACTORS) and changes with Xft/DPI while
 // the program runs; the window keeps its size in device pixels meanwhile.
 // Qt sends ScreenChangeInternal to the widget when its window's screen
-// changes (QWindow::screenChanged), and a screen's new ratio comes with
-// QScreen::logicalDotsPerInchChanged.
+// changes (QWindow::screenChanged). A screen's new ratio comes with
+// QScreen::logicalDotsPerInchChanged up to Qt 6.5; from 6.6 on Qt sends
+// DevicePixelRatioChange to the widget instead.
 bool TQtForm::event(QEvent* Event) {
   const bool Handled = QWidget::event(Event);
   if (Event->type() == QEvent::Show) {
@@ -53,6 +54,10 @@ bool TQtForm::event(QEvent* Event) {
   } else if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
     WatchScreen();
     ReportDisplayChanged();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  } else if (Event->type() == QEvent::DevicePixelRatioChange && isVisible()) {
+    ReportDisplayChanged();
+#endif
   }
   return Handled;
 }
