@@ -82,7 +82,7 @@ class ProgramInputTest(ProgramCase):
                 with self.subTest(layout=layout, focus=focus):
                     subprocess.run(["setxkbmap", "-layout", layout], check=True, timeout=10)
                     program = self.start()
-                    edit = program.control("text", "Edit1")
+                    edit = program.control(pyatspi.ROLE_TEXT, "Edit1")
                     if focus == "Edit1":
                         program.keys("Tab")
                     wait_for(lambda: program.focused(focus), f"the focus on {focus}")
