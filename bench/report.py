@@ -22,6 +22,8 @@ NAMES = {
     "xlib": "raw Xlib + Xft (floor)",
     "qzv-win32": "QZV417.exe (Win32, under Wine)",
     "win32": "bare Win32 (under Wine)",
+    "qzv-versus": "QZV417 given by --versus",
+    "qzv-versus-a11y": "QZV417 given by --versus, accessibility bus on",
 }
 WINE = ("qzv-win32", "win32")
 # (key in the probe's line, column title, scale to the unit shown, unit)
@@ -42,6 +44,10 @@ TARGETS = ("paired ratios, each met when the 95 % interval of its median is with
 # (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
 PAIRS = [("qzv-linux", "qt", 1.00, 1.02), ("qzv-linux-a11y", "qt-a11y", 1.00, 1.02),
          ("qzv-win32", "win32", 1.00, 1.05)]
+# Only in a run with --versus: ours against another build of it (today's
+# main, say), paired in the same rounds.
+VERSUS_PAIRS = [("qzv-linux", "qzv-versus", 1.01, 1.02),
+                ("qzv-linux-a11y", "qzv-versus-a11y", 1.01, 1.02)]
 PACKAGE_EXE_LIMIT = 660_000
 # The probe's statuses of a run whose numbers count: the window came up.
 MEASURED = ("ok", "did-not-close", "bad-exit")
@@ -313,7 +319,8 @@ def target_lines(table, inproc, runs, trace, rounds, sizes):
     ours = "qzv-linux"
     if ours not in table:
         return ["- not measured: our program was not built (see above)"]
-    for cand, ref, frame_limit, rss_limit in PAIRS:
+    versus = VERSUS_PAIRS if "qzv-versus" in table else []
+    for cand, ref, frame_limit, rss_limit in PAIRS + versus:
         for key, limit, what in (("first_paint_ms", frame_limit, "first frame"), ("peak_rss_kib", rss_limit, "peak RSS")):
             p = paired(runs, cand, ref, key)
             if p is None:

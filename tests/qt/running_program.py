@@ -35,6 +35,16 @@ def wait_for(probe, what, seconds=10):
         time.sleep(0.05)
 
 
+def start_window_manager(test):
+    """Openbox on the test's display, once it has taken the screen."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    test.addCleanup(lambda: (wm.kill(), wm.wait()))
+    wait_for(lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
+        "the window manager")
+
+
 def rect(accessible):
     """x, y, width, height of what the bus shows; Qt reports screen
     coordinates whichever kind is asked for."""

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -16,6 +17,7 @@
 
 #include "DescriptorCheck.h"
 #include "Exception.h"
+#include "Liveness.h"
 #include "QtText.h"
 #include "StartupGuard.h"
 #include "StartupTrace.h"
@@ -94,7 +96,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // Before any thread or pipe of start-up's own: without the descriptors
   // nothing after can work.
   CheckDescriptorHeadroom();
-  ArmStartupWatchdog();
+  StartLivenessWatch();
   // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
@@ -248,7 +250,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // The form's controls are made by now.
   StartupTrace("widgets");
-  SetStartupStep("the first frame");
+  SetStartupStep("the window's showing");
   QWidget& Window = Form->Widget();
   Window.show();
   StartupTrace("show");
@@ -269,6 +271,14 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FState.AccessKeys = std::make_unique<TQtAccessKeys>();
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
+  }
+  // All that is left before the first frame is outside: the window mapped
+  // and exposed, then drawn.
+  if (!StartupEnded()) {
+    SetStartupStep("the first frame",
+                   QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? "the window manager to map the window, and Qt to draw it"
+                       : "the compositor to show the window, and Qt to draw it");
   }
 }
 

@@ -18,10 +18,12 @@
 #include "Exception.h"
 #include "MessageText.h"
 #include "QtPlatformPlugins.h"
+#include "TQtWireSocket.h"
 
 namespace {
 
-// For every display candidate together; the buses get theirs after.
+// For the Wayland candidates together; the X check's waits are the
+// liveness watch's to bound.
 constexpr std::chrono::milliseconds DisplayBudget{1500};
 
 std::string Environment(const char* Name) {
@@ -132,9 +134,9 @@ TQtDisplay::TQtDisplay() {
   std::vector<std::string> Problems;
   for (auto Candidate = Tried.begin(); Candidate != Tried.end(); ++Candidate) {
     const std::string Name = NameOf(*Candidate);
-    // What is left is shared by the servers still to be asked.
+    // What is left is shared by the compositors still to be asked.
     const auto Asked = std::count_if(Candidate, Tried.end(), [](const std::string& C) {
-      return NameOf(C).starts_with("wayland") || NameOf(C) == "xcb";
+      return NameOf(C).starts_with("wayland");
     });
     const auto Budget = std::chrono::duration_cast<std::chrono::milliseconds>(
         (End - std::chrono::steady_clock::now()) / std::max<std::ptrdiff_t>(Asked, 1));
@@ -147,7 +149,7 @@ TQtDisplay::TQtDisplay() {
     } else if (Name.starts_with("wayland")) {
       Problem = WaylandProblem(Deadline, Budget);
     } else if (Name == "xcb") {
-      Problem = FX.Open(Environment("DISPLAY"), Deadline, Budget);
+      Problem = FX.Open(Environment("DISPLAY"));
     }
     if (Problem.empty()) {
       FPlatform = Joined(std::vector<std::string>(Candidate, Tried.end()), ";");
