@@ -60,8 +60,9 @@ from typing import Callable, Optional
 
 import fake_bus
 from hostile_servers import (Scratch, X_SETUP_START, closing, silent, trickling,
-                             terminated_within, x_answering_first_only, x_answering_setup_then,
-                             x_refusing)
+                             terminated_within, wayland_answering_first_only, wayland_error,
+                             wayland_garbage,
+                             x_answering_first_only, x_answering_setup_then, x_refusing)
 
 # How long the window or the exit may take, unless a row says otherwise.
 BOUND = 5.0
@@ -141,6 +142,16 @@ def sleeping_before_main(setup, seconds):
     return sleeping
 
 
+def still_running_then_terminated(scratch):
+    """Start-up waits on parties that all answer: still running 6 s after
+    the window, and SIGTERM then ends it."""
+    time.sleep(6)
+    if scratch.process.poll() is not None:
+        scratch.faults.append(f"ended with {scratch.process.returncode} while its parties answered")
+    else:
+        scratch.faults += terminated_within(scratch.process, 0.1)
+
+
 def frozen_then_terminated(scratch):
     """The proxy to the display stops forwarding; SIGTERM then."""
     scratch.freeze_x()
@@ -167,9 +178,12 @@ def wayland_served_by(serve, **more):
 
 
 def session_bus(mode):
-    """The session bus a fake_bus in mode."""
-    return lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(fake_bus.serve(mode)),
-                            **runtime_dir(scratch)}
+    """The session bus a fake_bus in mode (full-queue: one whose listen queue
+    is full)."""
+    def setup(scratch):
+        address = scratch.full_bus() if mode == "full-queue" else scratch.bus(fake_bus.serve(mode))
+        return {"DBUS_SESSION_BUS_ADDRESS": address, **runtime_dir(scratch)}
+    return setup
 
 
 def runtime_dir(scratch):
@@ -281,7 +295,8 @@ ROWS = [
       for delay, bound in ((0.05, 40.0), (0.15, 90.0))),
     Row("a window manager that never maps the window", with_window_manager_that_never_maps, 0,
         r'QZV417: still starting after 5 s, in the first frame: waiting for the window manager '
-        r'to map the window, and Qt to draw it; the X display ":\d+" answers', runs=True, bound=30.0),
+        r'to map the window, and Qt to draw it; (the .* and )?the X display ":\d+"( and the .*)? '
+        r'answers?', runs=True, bound=30.0),
     Row("X frozen under the window, then SIGTERM", proxied_x(0), 0, None,
         then=frozen_then_terminated),
     # Qt's X connection reads its events on a thread: without one, no window.
@@ -297,6 +312,23 @@ ROWS = [
     Row("signals at every moment of a healthy start", none, 0, None,
         signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
                  for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),
+    Row("Wayland speaks no Wayland, alone",
+        wayland_served_by(wayland_garbage, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" spoke no Wayland\)'),
+    # Qt's own connection waits in its first round trip; the watch's next
+    # sync on the check's connection goes unanswered.
+    Row("Wayland answers the check, then stalls, alone",
+        lambda scratch: wayland_served_by(wayland_answering_first_only(),
+                                          QT_QPA_PLATFORM="wayland")(scratch), 1,
+        r"QZV417: the Wayland compositor did not answer in 5 s, in .*; ending it", stalls=True,
+        bound=6.0),
+    Row("Wayland listen queue full, alone", wayland_served_by(None, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" takes no connection: '
+        r"its listen queue is full\)"),
+    Row("Wayland refuses with newlines and escapes, alone",
+        wayland_served_by(wayland_error("no\n\x1b[31mQZV417: forged"), QT_QPA_PLATFORM="wayland"),
+        1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" refused: '
+        r'"no\\n\\x1b\[31mQZV417: forged"\)'),
     Row("empty platform list", lambda _s: {"QT_QPA_PLATFORM": ";;;"}, 1,
         OPEN + r'the platform list QT_QPA_PLATFORM=";;;" is empty'),
     Row("20,000-character DISPLAY", lambda _s: {"DISPLAY": ":" + "9" * 20000}, 1,
@@ -322,7 +354,10 @@ ROWS = [
           ("garbage", "spoke no D-Bus", False),
           ("huge-line", "spoke no D-Bus", False),
           ("close", "closed the connection", False),
+          ("pass-fds", "passed file descriptors that were not asked for", False),
           ("stall-hello", r"did not answer Hello in 1\.5 s", True))),
+    Row("session bus listen queue full", session_bus("full-queue"), 0,
+        left_out("session", "takes no connection: its listen queue is full")),
     Row("session bus answers Hello only", session_bus("hello-only"), 0,
         left_out("session", r"did not answer NameHasOwner in 1\.5 s"), stalls=True),
     Row("session bus answers all but NameHasOwner", session_bus("all-but-NameHasOwner"), 0,
@@ -346,12 +381,18 @@ ROWS = [
     Row("session bus silent, GTK theme, no AT_SPI_BUS", on_gnome(session_bus("silent"), True),
         0, left_out("session", "does not answer"), stalls=True),
     # Every call the checks make is answered; Embed, which registers the
-    # program and so cannot be made ahead, is not: Qt waits for it, frozen.
+    # program and so cannot be made ahead, is not: Qt waits 25 s for it,
+    # frozen, while the buses and the registry still answer.
     Row("accessibility bus answers all but Embed",
-        accessibility_bus("all-but-Embed", named_by="session"), 1,
-        r"QZV417: start-up took more than 5 s, in .*; ending it", then=lambda _scratch: None,
-        known="the window shows and Qt waits 25 s for the registry's Embed as it makes its "
-        "widgets: the start-up watchdog ends it"),
+        accessibility_bus("all-but-Embed", named_by="session"), 0,
+        r"QZV417: still starting after 5 s, in .*; the session bus and the accessibility bus and "
+        r"the accessibility registry and .* answer", then=still_running_then_terminated),
+    # Qt's own connection, made after the checks, waits in Hello; so does
+    # the watch's, whose first round trip goes out 0.2 s after the checks:
+    # 5 s after that.
+    Row("session bus answers the checks, then stalls", session_bus("first-only"), 1,
+        r"QZV417: the session bus did not answer in 5 s, in .*; ending it", stalls=True,
+        bound=6.0),
     # Start-up's own threads (the font configuration, the bus check) share
     # the CPU with busy processes here: the window must still come, not wait
     # on a thread that the scheduler starves.
@@ -360,15 +401,18 @@ ROWS = [
     # Bare Qt shows a window here that freezes at its next paint.
     Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),
     Row("ulimit -n 10", none, 0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
+    # The check's socket and the font thread's files are closed before Qt
+    # opens its own: GLib aborted here once in 34 starts while they were not.
+    Row("ulimit -n 10, accessibility bus on", lambda _s: {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+        0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=50),
     Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
     # Here fontconfig crashed on the font configuration's thread, while
     # bare Qt, reading it on its GUI thread, started.
     Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
-    # Between these two the outcome follows the binary's own size: Qt either
-    # cannot map its xcb plugin (below) or starts without its D-Bus thread
-    # (QThread::start fails), so no row pins it.
-    Row("ulimit -v 90000", none, -signal.SIGABRT,
-        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
-        limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
-        known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
+    # Below this Qt either cannot map its xcb plugin or cannot start its
+    # D-Bus thread, for which it would wait for ever: the bus check's own
+    # thread, started first, cannot start either, and the program says so.
+    Row("ulimit -v 90000", none, 1,
+        OPEN + r"no thread can be started \(Resource temporarily unavailable\), and Qt needs one "
+        r"for D-Bus", limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3),
 ]

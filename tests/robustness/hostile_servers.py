@@ -14,6 +14,8 @@ import tempfile
 import threading
 import time
 
+import fake_bus
+
 
 def display_number_free(number):
     """True when no X server has display :number. A socket that a killed
@@ -263,12 +265,30 @@ class Scratch:
         self.server(lambda s: s.bind(path), serve)
         return f"unix:path={path}"
 
+    def full_socket(self, path):
+        """A Unix socket at path whose listen queue is full."""
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(path)
+        queued = fake_bus.full_queue(listener)
+        self.cleanup(lambda: [s.close() for s in [*queued, listener]])
+
+    def full_bus(self):
+        """A D-Bus address whose socket's listen queue is full."""
+        path = os.path.join(self.dir, f"bus-{len(self._cleanups)}")
+        self.full_socket(path)
+        return f"unix:path={path}"
+
     def wayland_socket(self, serve):
         """A Wayland socket in a runtime folder of the row's own: the
-        environment that names it."""
+        environment that names it. Served by serve, or with its listen
+        queue full for None."""
         runtime = os.path.join(self.dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.server(lambda s: s.bind(os.path.join(runtime, "wayland-hostile")), serve)
+        path = os.path.join(runtime, "wayland-hostile")
+        if serve is None:
+            self.full_socket(path)
+        else:
+            self.server(lambda s: s.bind(path), serve)
         return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-hostile"}
 
 
@@ -360,6 +380,53 @@ def x_answering_first_only():
         else:
             answered.append(conn)
             x_answering_setup_then(no_atom)(conn, stop, request)
+    return serve
+
+
+def wayland_garbage(conn, stop):
+    """Answers as a web server would: no Wayland event starts so."""
+    try:
+        conn.recv(4096)
+        conn.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n" * 4)
+    except OSError:
+        pass
+    stop.wait()
+    conn.close()
+
+
+def wayland_answering_first_only():
+    """Answers the first connection's first round trip (the registry, then a
+    sync: wl_callback 3's done), and then nothing; takes every later
+    connection and says nothing."""
+    answered = []
+
+    def serve(conn, stop):
+        if not answered:
+            answered.append(conn)
+            try:
+                conn.recv(4096)
+                conn.sendall(struct.pack("<III", 3, 12 << 16, 1))
+            except OSError:
+                pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
+def wayland_error(text):
+    """Answers the first requests with wl_display.error (object 1, code 1,
+    text), as a compositor refuses a client."""
+    raw = text.encode() + b"\0"
+    body = struct.pack("<III", 1, 1, len(raw)) + raw + bytes(-len(raw) % 4)
+
+    def serve(conn, stop):
+        try:
+            conn.recv(4096)
+            conn.sendall(struct.pack("<II", 1, (8 + len(body)) << 16) + body)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
     return serve
 
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "BusCheck.h"
 #include "DescriptorCheck.h"
 #include "Exception.h"
 #include "Liveness.h"
@@ -133,10 +135,20 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
       // The environment changes: no other thread may read it meanwhile.
       if (Fonts.joinable()) Fonts.join();
       LeaveOutSessionBus();
+      // Qt 6.8's platform theme would add that it found no session bus,
+      // after the line that said why.
+      QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.theme.dbus.warning=false"));
       FState.SessionBusLeftOut = true;
     }
   };
-  if (QtStartsGtk()) SettleBuses();
+  // GTK's accessibility bridge connects while QApplication is made, and Qt
+  // 6.8 (Debian 13) itself connects to the session bus there
+  // (QGenericUnixServices; 6.4 does so at the first widget): the versions
+  // between are taken to be as 6.8. Under a low descriptor limit the check's
+  // socket and the font thread's files are to be closed first.
+  const bool Scarce = DescriptorsAreScarce();
+  if (Scarce && Fonts.joinable()) Fonts.join();
+  if (QtStartsGtk() || Scarce || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)) SettleBuses();
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   StartupTrace("qapplication");
