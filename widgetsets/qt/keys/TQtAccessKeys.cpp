@@ -14,8 +14,12 @@ bool TQtAccessKeys::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) return false;
   const auto* Key = static_cast<const QKeyEvent*>(Event);
   if ((Key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
-  // A Latin letter is Qt's own: its shortcut has had the key already.
-  if (Key->key() >= Qt::Key_A && Key->key() <= Qt::Key_Z) return false;
+  // A Latin letter is Qt's own: its shortcut has had the key already. A key
+  // with no text (Alt itself, F4) would type nothing, and is not read from
+  // the server's keymap at every press of Alt.
+  if ((Key->key() >= Qt::Key_A && Key->key() <= Qt::Key_Z) || Key->text().isEmpty()) {
+    return false;
+  }
   // The key goes to the focused widget first and then up to its parents:
   // looked at once.
   auto* Widget = static_cast<QWidget*>(Watched);
