@@ -50,11 +50,11 @@ struct TSeen {
   std::wstring Name;
   int Type = 0;
   bool operator==(const TSeen&) const = default;
+  // What a failed comparison prints.
+  friend std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
+    return Out << "\"" << Narrow(Seen.Name) << "\" of type " << Seen.Type;
+  }
 };
-
-std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
-  return Out << "\"" << Narrow(Seen.Name) << "\" of type " << Seen.Type;
-}
 
 // A control as Windows' UI Automation gives it: its window class and text,
 // the name and control type a client reads. An edit's name is what the
