@@ -50,8 +50,9 @@ struct TSeen {
   std::wstring Name;
   int Type = 0;
   bool operator==(const TSeen&) const = default;
-  // What a failed comparison prints.
-  friend std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
+  // What a failed EXPECT_EQ prints; clangd's --check, which does not
+  // instantiate GoogleTest's printer, takes it for unused.
+  [[maybe_unused]] friend std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
     return Out << "\"" << Narrow(Seen.Name) << "\" of type " << Seen.Type;
   }
 };
