@@ -22,32 +22,32 @@ std::unique_ptr<xkb_keymap, TUnref> Keymap(const char* Layouts) {
 
 struct TCase {
   const char* Layouts;
-  xkb_layout_index_t Active;
   const char* Key;
+  xkb_layout_index_t Active;
   xkb_keysym_t Letter;
 };
 
 // The letter each physical key gives an access key.
 const TCase Cases[] = {
-    {"us", 0, "AD01", XKB_KEY_q},
+    {"us", "AD01", 0, XKB_KEY_q},
     // German swaps Y and Z: the key's own letter, not the US one.
-    {"de", 0, "AB01", XKB_KEY_y},
+    {"de", "AB01", 0, XKB_KEY_y},
     // No Latin letters at all: the US layout's, over the "/" and ";" that
     // Hebrew and Greek put on the key marked Q.
-    {"ru", 0, "AD01", XKB_KEY_q},
-    {"il", 0, "AD01", XKB_KEY_q},
-    {"gr", 0, "AD01", XKB_KEY_q},
-    {"ara", 0, "AD01", XKB_KEY_q},
+    {"ru", "AD01", 0, XKB_KEY_q},
+    {"il", "AD01", 0, XKB_KEY_q},
+    {"gr", "AD01", 0, XKB_KEY_q},
+    {"ara", "AD01", 0, XKB_KEY_q},
     // Another layout of the keymap has a Latin letter there: French's, not
     // the US one.
-    {"ru,fr", 0, "AC01", XKB_KEY_q},
-    {"fr,ru", 1, "AD01", XKB_KEY_a},
+    {"ru,fr", "AC01", 0, XKB_KEY_q},
+    {"fr,ru", "AD01", 1, XKB_KEY_a},
     // Upper-case where the layout's first level is.
-    {"us", 0, "AC05", XKB_KEY_g},
+    {"us", "AC05", 0, XKB_KEY_g},
     // Keys with no letter in any layout.
-    {"us", 0, "AE01", XKB_KEY_NoSymbol},
-    {"ru", 0, "AE01", XKB_KEY_NoSymbol},
-    {"ru", 0, "SPCE", XKB_KEY_NoSymbol},
+    {"us", "AE01", 0, XKB_KEY_NoSymbol},
+    {"ru", "AE01", 0, XKB_KEY_NoSymbol},
+    {"ru", "SPCE", 0, XKB_KEY_NoSymbol},
 };
 
 TEST(LatinLetterTest, EachKeyGivesTheLetterOfItsLatinLayout) {
