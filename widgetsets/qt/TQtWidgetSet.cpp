@@ -17,8 +17,10 @@
 #include <future>
 
 #include "BusCheck.h"
+#include "BusEnvironment.h"
 #include "DescriptorCheck.h"
 #include "Exception.h"
+#include "FontConfiguration.h"
 #include "Liveness.h"
 #include "QtText.h"
 #include "StartupGuard.h"
@@ -31,8 +33,6 @@
 #include "keys/TQtAccessKeys.h"
 #include "settings/QtDesktopFont.h"
 #include "settings/TQtDesktopSettings.h"
-#include "startup/QtBusCheck.h"
-#include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
