@@ -11,11 +11,11 @@
 
 #include "BusAddress.h"
 #include "DescriptorCheck.h"
-#include "Exception.h"
 #include "Liveness.h"
 #include "MessageText.h"
 #include "TBusClient.h"
 #include "TBusParty.h"
+#include "ThreadFailure.h"
 
 namespace {
 
@@ -183,7 +183,6 @@ std::future<bool> StartBusCheck(TBusSetting Setting) {
     // Qt connects to the session bus from a thread of its own and waits,
     // without end, for that thread to take the connection: it must not
     // be left to start one where none can start.
-    throw Exception(std::string("cannot open a window: no thread can be started (") +
-                    std::strerror(Error.code().value()) + "), and Qt needs one for D-Bus");
+    NoThreadCanStart(Error);
   }
 }

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "Exception.h"
 #include "StartupGuard.h"
+#include "ThreadFailure.h"
 
 namespace {
 
@@ -125,10 +124,7 @@ void StartLivenessWatch() {
   try {
     std::thread(Watch).detach();
   } catch (const std::system_error& Error) {
-    throw Exception(
-        "cannot open a window: no thread can start (" +
-        std::string(std::strerror(Error.code().value())) +
-        "; RLIMIT_NPROC may be too low), and Qt's connections read on threads of their own");
+    NoThreadCanStart(Error);
   }
   Running = true;
 }

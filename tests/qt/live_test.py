@@ -343,10 +343,11 @@ class LiveTest(unittest.TestCase):
                 manager = self.renew(manager, how)
                 before = self.redrawn_as_a_fresh_start(program, before, theme, environment)
 
-    def test_high_contrast_looks_as_the_light_theme_does(self):
-        # A record of Qt 6.4: its GTK theme knows light and dark palettes
-        # only, and GTK's HighContrast theme gets the light one, at a fresh
-        # start as after a switch.
+    def test_high_contrast_is_as_a_fresh_start_with_it(self):
+        # Qt 6.4's GTK theme knows light and dark palettes only: GTK's
+        # HighContrast theme gets the light one, at a fresh start as after a
+        # switch, which this records. Where Qt draws it otherwise (6.8), a
+        # switch to it must be followed as any other theme's.
         environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
         shots = {}
         for theme in ("Adwaita", "HighContrast"):
@@ -358,9 +359,16 @@ class LiveTest(unittest.TestCase):
             program.__exit__()
             manager.kill()
             manager.wait()
-        if shots["Adwaita"] != shots["HighContrast"]:
-            self.fail_with("Qt draws HighContrast otherwise now: follow it and say so",
-                           ("Adwaita", shots["Adwaita"]), ("HighContrast", shots["HighContrast"]))
+        if shots["Adwaita"] == shots["HighContrast"]:
+            return
+        self.serve("DejaVu Sans 9", 96, "Adwaita")
+        manager = self.start_manager()
+        program = self.start(**environment)
+        self.ready(program)
+        before = self.settled(program)
+        self.serve("DejaVu Sans 9", 96, "HighContrast")
+        manager = self.renew(manager, "hup")
+        self.redrawn_as_a_fresh_start(program, before, "HighContrast", environment)
 
     def portal_session(self, **extra):
         """The desktop portal of the test's session bus, which the bus starts
@@ -556,7 +564,9 @@ class LiveTest(unittest.TestCase):
                 wait_for(lambda: rect(program.window)[2] == width, f"the window {width} wide")
                 program.__exit__()
                 with open(log, encoding="utf-8", errors="replace") as f:
-                    sizes = re.findall(r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, "
+                    # libwayland 1.22 writes an object as wl_buffer#N, older
+                    # ones as wl_buffer@N.
+                    sizes = re.findall(r"wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, "
                                        r"\d+, (\d+), (\d+),", f.read())
                 self.assertTrue(sizes, "no buffer drawn")
                 self.assertEqual(set(sizes), {sizes[0]}, "the window's buffers, in order")

@@ -224,6 +224,10 @@ def left_out(bus, how):
 
 
 OPEN = r"QZV417: cannot open a window: "
+# Whichever of the program's threads cannot start first, one line.
+NO_THREAD = (OPEN + r"no thread can start \(Resource temporarily unavailable; RLIMIT_NPROC or the "
+             r"address space may be too small\), and Qt reads its connections on threads of "
+             r"their own")
 FDS = OPEN + r"Too many open files \(start-up needs 10 file descriptors; the limit is "
 XDISPLAY = r'":\d+(\.[-\d]+)?"'
 # The liveness watch's bound, 5 s from the request that gets no reply (its
@@ -301,8 +305,7 @@ ROWS = [
         then=frozen_then_terminated),
     # Qt's X connection reads its events on a thread: without one, no window.
     Row("RLIMIT_NPROC=1, a user with no other process", own_x(), 1,
-        OPEN + r"no thread can start \(Resource temporarily unavailable; RLIMIT_NPROC may be too "
-        r"low\), and Qt's connections read on threads of their own",
+        NO_THREAD,
         limits={resource.RLIMIT_NPROC: 1}, user=64123),
     # As ssh -X forwards it: the cookie is the local one, by host name.
     Row("X over TCP on localhost, with a cookie",
@@ -413,6 +416,5 @@ ROWS = [
     # D-Bus thread, for which it would wait for ever: the bus check's own
     # thread, started first, cannot start either, and the program says so.
     Row("ulimit -v 90000", none, 1,
-        OPEN + r"no thread can be started \(Resource temporarily unavailable\), and Qt needs one "
-        r"for D-Bus", limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3),
+        NO_THREAD, limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3),
 ]
