@@ -109,7 +109,7 @@ bench_stop() {
   if [[ -n ${BENCH_KEEPER_STAMP:-} ]]; then rm -f "$BENCH_KEEPER_STAMP"; sleep 1; fi
   [[ -z ${BENCH_WINE:-} ]] || wineserver -k 2>/dev/null || true
   local pid
-  for pid in "${BENCH_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  qzv_stop_child "${BENCH_PIDS[@]}"
   wait 2>/dev/null
   rm -rf "$BENCH_TMP"
 }

@@ -25,5 +25,9 @@ foreach(pattern "\\.git/" "build/" "bench/build/" "obj-[^/]*/" "compile_commands
         "debian/files$" "debian/[^/]*\\.substvars$" "debian/[^/]*\\.debhelper\\.log$")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${root}/${pattern}")
 endforeach()
+# CPack writes the values into CPackConfig.cmake and CPackSourceConfig.cmake;
+# escaped there, the patterns' backslashes reach CPack as they are written
+# here instead of as CMake escape sequences.
+set(CPACK_VERBATIM_VARIABLES ON)
 
 include(CPack)

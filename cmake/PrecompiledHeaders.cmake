@@ -12,9 +12,16 @@ if(TARGET qt_widgetset)
   target_precompile_headers(qt_widgetset PRIVATE <QApplication> <QDBusConnection> <QString>
                             <QTimer> <QWidget>)
 endif()
-# The test executables of several sources each.
+# The test executables of several sources each. Where the tests' own code has
+# options of its own (QZV_TEST_OPTIMIZATION, cmake/Tests.cmake), the whole
+# target has them, its precompiled header too: GCC 14 refuses a header
+# compiled at -O2 for a source at -Og, since it records the
+# -munroll-only-small-loops that -O2 brings.
 foreach(target runtime_tests component_tests window_tests)
   if(TARGET ${target})
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    if(QZV_TEST_OPTIMIZATION)
+      target_compile_options(${target} PRIVATE ${QZV_TEST_OPTIMIZATION})
+    endif()
   endif()
 endforeach()

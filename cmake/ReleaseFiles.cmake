@@ -43,7 +43,10 @@ foreach(file changelog QZV417.1)
                   OUTPUT_FILE ${QZV_RELEASE_FILES}/${file}.gz COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-install(FILES ${QZV_RELEASE_FILES}/QZV417.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual of the lower-case name (cmake/Install.cmake) is the same page.
+file(CREATE_LINK QZV417.1.gz ${QZV_RELEASE_FILES}/qzv417.1.gz SYMBOLIC)
+install(FILES ${QZV_RELEASE_FILES}/QZV417.1.gz ${QZV_RELEASE_FILES}/qzv417.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QZV_RELEASE_FILES}/copyright ${QZV_RELEASE_FILES}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qzv417)
 install(FILES ${QZV_RESOURCES}/QZV417.svg

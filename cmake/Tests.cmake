@@ -1,11 +1,14 @@
-# qzv_add_test(NAME SOURCE... LABELS LABEL... [OWN_PROCESS CASE...]): a
-# GoogleTest executable registered with CTest, each entry carrying the LABELS
-# (under Wine windows as well).
+# qzv_add_test(NAME SOURCE... LABELS LABEL... [OWN_PROCESS CASE...]
+#              [PROPERTIES NAME VALUE...]): a GoogleTest executable registered
+# with CTest, each entry carrying the LABELS (under Wine windows as well) and
+# the test PROPERTIES.
 #
-# The entry NAME runs all its cases in one process. Under Wine it is the only
-# one, since every process start costs seconds there; natively each case is
-# an entry of its own as well, and NAME shows on this widget set too any case
-# that depends on what an earlier one left (./test shuffles the order).
+# The entry NAME (labelled shared as well) runs all its cases in one process.
+# Under Wine it is the only one, since every process start costs seconds
+# there; natively each case is an entry of its own as well, and NAME shows on
+# this widget set too any case that depends on what an earlier one left
+# (./test shuffles the order). The sanitizer and clang trees leave NAME out
+# (CMakePresets.json): each case runs once there.
 #
 # OWN_PROCESS: the cases (full names, Suite.Case) that leave their process in
 # a state that nothing undoes, such as a terminated application. NAME leaves
@@ -26,6 +29,19 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+endif()
+
+# What hardening-check leaves out for the Linux programs (tests/robustness,
+# tests/install/deb-hardening). Control-flow protection: Debian's start files
+# carry no IBT/SHSTK note, so the linker drops it from every program. Branch
+# protection is AArch64's, which the hardening-check of Debian 13 checks on
+# every architecture; that of Debian 12 has no such check, nor its option.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(QZV_HARDENING_CHECK_OPTIONS --nocfprotection)
+  execute_process(COMMAND hardening-check --help OUTPUT_VARIABLE hardening_help ERROR_QUIET)
+  if(hardening_help MATCHES "--nobranchprotection")
+    list(APPEND QZV_HARDENING_CHECK_OPTIONS --nobranchprotection)
+  endif()
 endif()
 
 # QZV_TEST_OPTIMIZATION: compile options for the tests' own code, after the
@@ -55,10 +71,13 @@ endfunction()
 #   program  the built program, started or read from outside
 #   install  the installed tree and the packages
 #   windows  runs under Wine, beside one of the others
+# and, beside those, what picks a tree's share of them (CMakePresets.json):
+#   shared     a GoogleTest executable's cases, all in one process
+#   sanitizer  a program test that the sanitizer tree runs as well
 # qzv_add_test(NAME SOURCE... LABELS LABEL...): the test executable's labels;
 # under Wine it carries windows as well.
 function(qzv_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;OWN_PROCESS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;OWN_PROCESS;PROPERTIES")
   if(NOT arg_LABELS)
     message(FATAL_ERROR "qzv_add_test(${name}): give its LABELS")
   endif()
@@ -80,16 +99,17 @@ function(qzv_add_test name)
     # cmake/wine-run runs one program of the prefix at a time; the lock lets
     # CTest wait its turn before a test's clock starts.
     set_tests_properties(${name} ${entries} PROPERTIES RESOURCE_LOCK wineprefix
-                         LABELS "${labels}")
+                         LABELS "${labels}" ${arg_PROPERTIES})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels};shared")
   else()
     # The CTest names are GoogleTest's own: each table names its cases, and a
     # case's value printed into its name would be bytes and pointers.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS "${arg_LABELS}")
+                         PROPERTIES LABELS "${arg_LABELS}" ${arg_PROPERTIES})
     # The caller's launcher (a display of its own for a window test), which
     # CMake puts before the target only where the command names it.
     add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
                                   ${shared_filter})
-    set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS};shared" ${arg_PROPERTIES})
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include "TPlacement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -14,6 +15,11 @@ int32_t Within(int32_t Start, int32_t Length, int32_t Low, int32_t Room) {
   return std::max(Start, Low);
 }
 
+// The whole numbers next to V, a screen coordinate, below and above.
+int32_t Floor(double V) { return static_cast<int32_t>(std::floor(V)); }
+
+int32_t Ceil(double V) { return static_cast<int32_t>(std::ceil(V)); }
+
 }  // namespace
 
 TRect KeptOnScreen(const TRect& Frame, const TRect& WorkArea) {
@@ -23,4 +29,21 @@ TRect KeptOnScreen(const TRect& Frame, const TRect& WorkArea) {
   Kept.Left = Within(Frame.Left, Frame.Width, WorkArea.Left, WorkArea.Width);
   Kept.Top = Within(Frame.Top, Frame.Height, WorkArea.Top, WorkArea.Height);
   return Kept;
+}
+
+int32_t DeviceLength(int32_t Origin, int32_t Length, double Ratio, std::span<const int32_t> Meets) {
+  const int32_t Shortest = Ceil((Length - 0.5) * Ratio);
+  const int32_t Longest = Ceil((Length + 0.5) * Ratio) - 1;
+  for (int32_t Device = Longest; Device >= Shortest; --Device) {
+    if (std::find(Meets.begin(), Meets.end(), Origin + Device) != Meets.end()) return Device;
+  }
+  const double Scaled = Length * Ratio;
+  return Scaled == Floor(Scaled) ? static_cast<int32_t>(Scaled) : Shortest;
+}
+
+TSpan WithinDevice(int32_t Origin, int32_t Low, int32_t High, double Ratio) {
+  if (Ratio <= 0) return {Low, High};
+  const double Margin = Ratio == Floor(Ratio) ? 0 : 0.5;
+  return {Origin + Ceil((Low - Origin - Margin) / Ratio),
+          Origin + Floor((High - Origin - Margin) / Ratio)};
 }

@@ -17,16 +17,19 @@ QZV_PKGS_WIN32=(
 # qt6-gtk-platformtheme brings GNOME's font to Qt, xrdb (x11-xserver-utils)
 # sets Xft.dpi, openbox is the window manager of the small-screen test.
 # xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
-# GTK backend serve the desktop's settings on a test's session bus.
+# GTK backend serve the desktop's settings on a test's session bus, where
+# gsettings (libglib2.0-bin) changes them. xauth writes the cookies of the
+# hostile start-up's X servers.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick locales openbox orca
-  python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick libglib2.0-bin locales
+  openbox orca python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
+  x11-xserver-utils xauth xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
-# and the .deb (scripts/build-deb).
+# and the .deb (scripts/build-deb); dpkg-buildpackage refuses to build
+# without build-essential.
 QZV_PKGS_PACKAGE=(
-  debhelper dpkg-dev
+  build-essential debhelper dpkg-dev
 )
 # scripts/autopkgtest: the source package's tests on the installed .deb.
 QZV_PKGS_AUTOPKGTEST=(
@@ -36,15 +39,22 @@ QZV_PKGS_AUTOPKGTEST=(
 QZV_PKGS_RELEASE_CHECK=(
   appstream-util lintian
 )
+# scripts/debian-chroot and scripts/build-deb-in-chroot: the chroots, and lo
+# up in their network namespaces.
+QZV_PKGS_CHROOT=(
+  iproute2 mmdebstrap
+)
 # Only QZV417/resources/render-icon needs these; its outputs are committed.
 QZV_PKGS_ICON=(
   icoutils librsvg2-bin
 )
 # The fuzzer (clang's libFuzzer), hardening-check (devscripts), and clang-tidy
 # and clangd on the sources (scripts/clang-tidy-check, scripts/clangd-check);
-# clang-format checks their layout.
+# clang-format checks their layout. The distribution's clang, whichever
+# version that is (clang++ is 14 on Debian 12, 19 on Debian 13), and the
+# runtime of the same version.
 QZV_PKGS_ROBUSTNESS=(
-  clang-14 clang-format clang-tidy clangd devscripts libclang-rt-14-dev
+  clang clang-format clang-tidy clangd devscripts libclang-rt-dev
 )
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
@@ -89,15 +99,8 @@ qzv_need_packages() {
     apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# qzv_need_locale NAME: generate a locale (de_DE.UTF-8, say) that the tests use.
-qzv_need_locale() {
-  local name=$1 norm
-  norm=$(echo "${name,,}" | sed 's/utf-8/utf8/')
-  locale -a 2>/dev/null | grep -qix "$norm" && return 0
-  local sudo=()
-  ((EUID == 0)) || sudo=(sudo -n)
-  "${sudo[@]}" sed -i "s/^# *\(${name//./\\.} \)/\1/" /etc/locale.gen
-  grep -q "^${name//./\\.} " /etc/locale.gen ||
-    echo "${name} ${name#*.}" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
-  "${sudo[@]}" locale-gen >/dev/null
+# qzv_need_test_packages: what ./test needs, all of it.
+qzv_need_test_packages() {
+  qzv_need_packages "${QZV_PKGS_LINUX[@]}" "${QZV_PKGS_WIN32[@]}" "${QZV_PKGS_GUI_TEST[@]}" \
+    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}"
 }

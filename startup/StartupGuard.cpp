@@ -63,11 +63,11 @@ void Watch() {
 void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
   clock_gettime(CLOCK_MONOTONIC, &Started);
   signal(SIGPIPE, SIG_IGN);
-  struct sigaction Action {};
+  struct sigaction Action = {};
   Action.sa_handler = EndAtOnce;
   sigemptyset(&Action.sa_mask);
   for (const int Signal : StartupSignals) {
-    struct sigaction Before {};
+    struct sigaction Before = {};
     sigaction(Signal, nullptr, &Before);
     if (Before.sa_handler != SIG_IGN) sigaction(Signal, &Action, nullptr);
   }
@@ -91,8 +91,8 @@ void ArmStartupWatchdog() noexcept {
   try {
     std::thread(Watch).detach();
     Running = true;
-  } catch (...) {
-    // No thread to spare: start-up goes on without its backstop.
+  } catch (...) {  // NOLINT(bugprone-empty-catch): no thread to spare
+    // Start-up goes on without its backstop.
   }
 }
 

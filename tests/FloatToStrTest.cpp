@@ -28,7 +28,7 @@ TEST_P(FloatToStrTest, FormatsInGeneralFormatWith15Digits) {
 #ifndef _WIN32
 // Qt sets the process's locale from the environment; the C library's
 // number formatting then writes that locale's decimal point. Needs the
-// de_DE.UTF-8 locale, which ./test generates.
+// de_DE.UTF-8 locale, which the tests build into LOCPATH (tests/CMakeLists.txt).
 TEST_P(FloatToStrTest, IgnoresTheDecimalPointOfTheProcesssLocale) {
   const TCase& C = GetParam();
   TFormatSettings Settings;

@@ -51,7 +51,8 @@ struct TCase {
 
 class RegionalFormatSettingsTest : public testing::TestWithParam<TCase> {};
 
-// Needs the de_DE.UTF-8 locale, which ./test generates.
+// Needs the de_DE.UTF-8 locale, which the tests build into LOCPATH
+// (tests/CMakeLists.txt).
 TEST_P(RegionalFormatSettingsTest, FollowsThePosixLocaleVariables) {
   const TCase& C = GetParam();
   LocaleEnvironment Environment;

@@ -19,9 +19,9 @@ const std::string Sixty(60, 'a');
 // the one line a message shows of it.
 const TShown Cases[] = {
     {"Plain", "unix:path=/run/bus", "unix:path=/run/bus"},
-    {"Newlines", "no\nQZV417: forged\r\n", "no\\nQZV417: forged\\r\\n"},
+    {"Newlines", "no\nQZV417: forged\r\n", R"(no\nQZV417: forged\r\n)"},
     {"Tab", "a\tb", "a\\tb"},
-    {"EscapeSequence", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+    {"EscapeSequence", "\x1b[2J\x1b]0;title\x07", R"(\x1b[2J\x1b]0;title\x07)"},
     {"NulAndDelete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
     {"C1Csi",
      "a\xc2\x9b"

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "TPlacement.h"
 #include "TScale.h"
@@ -131,5 +132,81 @@ INSTANTIATE_TEST_SUITE_P(
         TPlaceCase{"LargerThanTheScreen", {567, 285, 900, 700}, {0, 0, 800, 600}, {0, 0, 900, 700}},
         TPlaceCase{"NoWorkAreaKnown", {567, 285, 267, 165}, {}, {567, 285, 267, 165}}),
     [](const testing::TestParamInfo<TPlaceCase>& Info) { return std::string(Info.param.Name); });
+
+// Screens as Qt gives them at a device pixel ratio: their first pixel the
+// device's, their length rounded from the device's.
+struct TLengthCase {
+  const char* Name;
+  int32_t Origin, Length;
+  double Ratio;
+  std::vector<int32_t> Meets;
+  int32_t Device;
+};
+
+void PrintTo(const TLengthCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DeviceLengthCase : public testing::TestWithParam<TLengthCase> {};
+
+TEST_P(DeviceLengthCase, IsTheOneThatRoundsToTheLengthAndMeetsTheNextEdge) {
+  const TLengthCase& C = GetParam();
+  EXPECT_EQ(DeviceLength(C.Origin, C.Length, C.Ratio, C.Meets), C.Device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DeviceLengthCase,
+    testing::Values(
+        // 1280 device pixels at 1.5 are 853.33, given as 853: 1279 or 1280.
+        TLengthCase{"RightMonitorEndsWithTheDisplay", 1280, 853, 1.5, {2560}, 1280},
+        TLengthCase{"LeftMonitorMeetsTheRightOne", 0, 853, 1.5, {1280, 2560}, 1280},
+        TLengthCase{"NothingToMeetTakesTheShorter", 0, 853, 1.5, {}, 1279},
+        // Xft/DPI 144 on a 1280x1024 screen: 1024 / 1.5 = 682.67, given as 683.
+        TLengthCase{"WholeScreenHeightAtXftDpi144", 0, 683, 1.5, {1024}, 1024},
+        TLengthCase{"AWholeRatioIsExact", 1280, 640, 2.0, {}, 1280},
+        TLengthCase{"AtOneItIsItself", 0, 1280, 1.0, {1280}, 1280}),
+    [](const testing::TestParamInfo<TLengthCase>& Info) { return std::string(Info.param.Name); });
+
+struct TWithinCase {
+  const char* Name;
+  int32_t Origin, Low, High;
+  double Ratio;
+  TSpan Within;
+};
+
+void PrintTo(const TWithinCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class WithinDeviceCase : public testing::TestWithParam<TWithinCase> {};
+
+// Qt's mapping of a window's place and size to device pixels.
+int32_t Rounded(double V) { return static_cast<int32_t>(V < 0 ? V - 0.5 : V + 0.5); }
+
+// Every window between the span's ends, whatever its place and size, lies
+// on the device pixels Low to High once Qt has rounded it; and the span's
+// ends are the ones the expectation names, as far out as that allows.
+TEST_P(WithinDeviceCase, HoldsEveryWindowOnTheDevice) {
+  const TWithinCase& C = GetParam();
+  const TSpan Span = WithinDevice(C.Origin, C.Low, C.High, C.Ratio);
+  EXPECT_EQ(Span, C.Within);
+  for (int32_t Left = Span.First; Left < Span.Last; ++Left) {
+    for (int32_t Width = 1; Left + Width <= Span.Last; Width += 7) {
+      const int32_t DeviceLeft = C.Origin + Rounded((Left - C.Origin) * C.Ratio);
+      const int32_t DeviceRight = DeviceLeft + Rounded(Width * C.Ratio);
+      ASSERT_GE(DeviceLeft, C.Low) << Left << "+" << Width;
+      ASSERT_LE(DeviceRight, C.High) << Left << "+" << Width;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WithinDeviceCase,
+    testing::Values(
+        // 265 at 1.5 is 398 device pixels: it stands against the right
+        // edge at 2162, 1868 in Qt's pixels, 2133 less 265.
+        TWithinCase{"RightMonitorAtOneAndAHalf", 1280, 1280, 2560, 1.5, {1280, 2133}},
+        TWithinCase{"XftDpi144", 0, 0, 1280, 1.5, {0, 853}},
+        TWithinCase{"BelowAPanelAtOneAndAHalf", 0, 30, 1024, 1.5, {20, 682}},
+        TWithinCase{"OneAndAQuarter", 0, 0, 1280, 1.25, {0, 1023}},
+        TWithinCase{"TwiceIsExact", 1280, 1280, 2560, 2.0, {1280, 1920}},
+        TWithinCase{"OnceIsItself", 0, 48, 1280, 1.0, {48, 1280}}),
+    [](const testing::TestParamInfo<TWithinCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

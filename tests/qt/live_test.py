@@ -17,7 +17,8 @@ import time
 import unittest
 import warnings
 
-from running_program import HeadlessWayland, RunningProgram, inside, overlap, rect, wait_for
+from running_program import (HeadlessWayland, RunningProgram, inside, overlap, rect,
+                             start_window_manager, wait_for)
 
 PROGRAM = None
 ANSWER = "26.565051177078"
@@ -33,6 +34,14 @@ def device_geometry(window):
     info = run("xwininfo", "-id", str(window)).decode()
     return tuple(int(re.search(rf"{k}: *(-?\d+)", info)[1]) for k in
                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def await_geometry(window, matches, what):
+    """Waits until matches(the window's device geometry); what(last seen)
+    tells what was awaited."""
+    seen = []
+    wait_for(lambda: seen.append(device_geometry(window)) or matches(seen[-1]),
+             lambda: f"{what} (it is {seen[-1] if seen else 'nowhere'})")
 
 
 def selection_owner(name):
@@ -171,14 +180,20 @@ class LiveTest(unittest.TestCase):
                            ("live", live), ("fresh", first))
         fresh.__exit__()
 
-    def test_moved_between_monitors_of_scale_1_and_2_it_is_as_a_fresh_start_there(self):
-        # Two monitors side by side on one screen, each 1280x1024. LEFT takes
-        # Xvfb's output, whose own monitor would otherwise span both.
-        run("xrandr", "--setmonitor", "LEFT", "1280/338x1024/270+0+0", "screen")
-        run("xrandr", "--setmonitor", "RIGHT", "1280/338x1024/270+1280+0", "none")
-        program = self.start(QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2")
+    def on_two_monitors(self, factors):
+        """The program, ready, and its X window, on two monitors side by side
+        on one screen, each 1280x1024, with QT_SCREEN_SCALE_FACTORS factors.
+        LEFT takes Xvfb's output, whose own monitor would otherwise span both."""
+        if not getattr(self, "monitors_set", False):
+            run("xrandr", "--setmonitor", "LEFT", "1280/338x1024/270+0+0", "screen")
+            run("xrandr", "--setmonitor", "RIGHT", "1280/338x1024/270+1280+0", "none")
+            self.monitors_set = True
+        program = self.start(QT_SCREEN_SCALE_FACTORS=factors)
         self.ready(program)
-        window = program.x_window()
+        return program, program.x_window()
+
+    def test_moved_between_monitors_of_scale_1_and_2_it_is_as_a_fresh_start_there(self):
+        program, window = self.on_two_monitors("LEFT=1;RIGHT=2")
         monitors = {"LEFT": (0, 0, 1280, 1024), "RIGHT": (1280, 0, 1280, 1024)}
         # Where the window is moved, and where its frame stands after: where
         # it was put, unless there it has grown past the monitor's edges. Put
@@ -296,16 +311,37 @@ class LiveTest(unittest.TestCase):
             manager.kill()
             manager.wait()
 
+    def test_a_fresh_start_and_a_move_at_scale_one_and_a_half_give_one_size(self):
+        # 265x140 at 1.5 is 398x210 device pixels (halves round away from
+        # zero, as on Windows): opened on the 1.5x monitor, and moved off it
+        # and back, without a window manager and with one that frames it.
+        for manager in [None, "openbox"]:
+            with self.subTest(manager or "no window manager"):
+                if manager:
+                    start_window_manager(self)
+                program, window = self.on_two_monitors("LEFT=1.5;RIGHT=1")
+                await_geometry(window, lambda now: now[2:] == (398, 210), "opened at 398x210")
+                for x, size in [(1500, DESIGN), (300, (398, 210))]:
+                    run("xdotool", "windowmove", "--sync", str(window), str(x), "300")
+                    await_geometry(window, lambda now: now[2:] == size,
+                                   f"moved to {x},300, {size[0]}x{size[1]}")
+                program.__exit__()
+
+    def under_a_manager_at_96_dpi(self):
+        """A settings manager serving the design's font at 96 DPI, and the
+        X window of the program, ready, with Qt's GTK theme."""
+        self.serve("DejaVu Sans 9", 96)
+        manager = self.start_manager()
+        program = self.start(XDG_CURRENT_DESKTOP="GNOME", XDG_CONFIG_HOME=self.scratch)
+        self.ready(program)
+        return manager, program.x_window()
+
     def test_grown_past_the_screens_edge_by_a_new_xft_dpi_it_moves_back_onto_it(self):
         # Each place is wholly on the 1280x1024 screen at 96 DPI; at 192 the
         # window, twice the size, would reach past the right or the bottom
         # edge there and moves just enough to be wholly on the screen. Back
         # at 96 it shrinks where it stands.
-        self.serve("DejaVu Sans 9", 96)
-        manager = self.start_manager()
-        program = self.start(XDG_CURRENT_DESKTOP="GNOME", XDG_CONFIG_HOME=self.scratch)
-        self.ready(program)
-        window = program.x_window()
+        manager, window = self.under_a_manager_at_96_dpi()
         for place, grown in [((1000, 700), (750, 700)), ((500, 850), (500, 744))]:
             with self.subTest(f"at {place[0]},{place[1]}"):
                 run("xdotool", "windowmove", "--sync", str(window), *map(str, place))
@@ -314,10 +350,49 @@ class LiveTest(unittest.TestCase):
                 for dpi, frame in [(192, (*grown, 530, 280)), (96, (*grown, *DESIGN))]:
                     self.serve("DejaVu Sans 9", dpi)
                     self.tell(manager)
-                    seen = []
-                    wait_for(lambda: seen.append(device_geometry(window)) or seen[-1] == frame,
-                             lambda: "at {} DPI the frame at {},{} {}x{} (it is at {})".format(
-                                 dpi, *frame, seen[-1] if seen else "no place"))
+                    await_geometry(window, lambda now: now == frame,
+                                   "at {} DPI the frame at {},{} {}x{}".format(dpi, *frame))
+
+    def test_ten_dpi_round_trips_leave_the_window_where_it_started(self):
+        # 96 -> 144 -> 96 from the settings manager, ten times: at 144 the
+        # window is 1.5 times the design (265 x 1.5 rounds to 398, as on
+        # Windows), and back at 96 it is where it was, to the pixel. At its
+        # own place, then at one that is no whole number of pixels at 1.5.
+        manager, window = self.under_a_manager_at_96_dpi()
+        self.assertEqual(device_geometry(window), (567, 285, *DESIGN))
+        for place in [(567, 285), (601, 401)]:
+            run("xdotool", "windowmove", "--sync", str(window), *map(str, place))
+            start = (*place, *DESIGN)
+            wait_for(lambda: device_geometry(window) == start, f"the window at {place}")
+            for trip in range(10):
+                for dpi, size in [(144, (398, 210)), (96, DESIGN)]:
+                    self.serve("DejaVu Sans 9", dpi)
+                    self.tell(manager)
+                    await_geometry(window, lambda now: now[2:] == size,
+                                   f"from {place}, trip {trip + 1} at {dpi} DPI: the window {size}")
+                self.assertEqual(device_geometry(window), start, f"after trip {trip + 1}")
+
+    def test_ten_moves_onto_a_monitor_of_scale_one_and_a_half_leave_it_where_it_started(self):
+        # LEFT at 1, RIGHT at 1.5: each move onto RIGHT gives the size of a
+        # fresh start there (398x210 device pixels), each move back the
+        # design's, and the window stands where it was put, to the pixel; put
+        # at 2200,800 it would reach past RIGHT's right edge, at 2560, and
+        # stands against it.
+        program, window = self.on_two_monitors("LEFT=1;RIGHT=1.5")
+        start = device_geometry(window)
+        self.assertEqual(start, (567, 285, *DESIGN))
+        moves = [((1500, 300), (1500, 300, 398, 210)), (start[:2], start),
+                 ((2200, 800), (2162, 800, 398, 210)), (start[:2], start)]
+        for trip in range(10):
+            for (x, y), frame in moves[trip % 2 * 2:trip % 2 * 2 + 2]:
+                run("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
+                await_geometry(window, lambda now: now == frame,
+                               f"move {trip + 1} to {x},{y}: the frame at {frame}")
+        self.assertEqual(device_geometry(window), start)
+        fresh = self.start(QT_SCREEN_SCALE_FACTORS="LEFT=1.5;RIGHT=1")
+        wait_for(lambda: fresh.x_window(), "the fresh window")
+        await_geometry(fresh.x_window(), lambda now: now[2:] == (398, 210),
+                       "a fresh start at 1.5 398x210")
 
     def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
         wayland = HeadlessWayland()

@@ -6,6 +6,8 @@ request, and two of it at once."""
 import subprocess
 import time
 
+import pyatspi
+
 from program_case import ProgramCase, main
 from running_program import hold_clipboard, wait_for
 
@@ -40,7 +42,7 @@ class ProgramInputTest(ProgramCase):
     def test_return_in_an_edit_changes_nothing(self):
         program = self.start()
         program.keys("Tab", "Return", "KP_Enter", "Escape")
-        edit = program.control("text", "Edit1")
+        edit = program.control(pyatspi.ROLE_TEXT, "Edit1")
         wait_for(lambda: program.focused("Edit1"), "the focus on Edit1")
         time.sleep(0.2)
         self.assertIsNone(program.process.poll(), "the program ended")
@@ -49,7 +51,7 @@ class ProgramInputTest(ProgramCase):
 
     def test_a_paste_of_a_million_characters_is_cut_and_the_window_answers(self):
         program = self.start()
-        edit = program.control("text", "Edit1")
+        edit = program.control(pyatspi.ROLE_TEXT, "Edit1")
         hold_clipboard(self, b"7" * 1_000_000)
         wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"],
                                         capture_output=True, timeout=10).stdout[:1] == b"7",

@@ -21,7 +21,7 @@ def context_menu_items(program):
     def record(event):
         try:
             if event.detail1 and event.source.get_process_id() == program.process.pid:
-                focused.append((event.source.getRoleName(), event.source))
+                focused.append((event.source.getRole(), event.source))
         except Exception:  # an object already gone from the bus
             pass
 
@@ -43,13 +43,13 @@ def context_menu_items(program):
         # fields until one is announced.
         program.keys("Tab")
         for keys in [("Tab",), ("shift+Tab",)] * 10:
-            if wait_for_focus("text", 0.5):
+            if wait_for_focus(pyatspi.ROLE_TEXT, 0.5):
                 break
             program.keys(*keys)
         else:
             raise AssertionError("no focus event from the program")
         program.keys("Menu", "Down")
-        item = wait_for_focus("menu item", 10)
+        item = wait_for_focus(pyatspi.ROLE_MENU_ITEM, 10)
         if item is None:
             raise AssertionError("no menu item took the focus")
         # "Kopieren\tStrg+C": the entry, then its shortcut.

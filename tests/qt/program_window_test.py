@@ -11,7 +11,7 @@ import tempfile
 import pyatspi
 
 from program_case import ProgramCase, main
-from running_program import inside, overlap, rect, wait_for
+from running_program import inside, overlap, rect, start_window_manager, wait_for
 
 
 def gtk_font(font):
@@ -46,16 +46,6 @@ SETTINGS = [
 def screen_size():
     info = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True, check=True).stdout
     return tuple(int(re.search(rf"{k}: *(\d+)", info)[1]) for k in ("Width", "Height"))
-
-
-def start_window_manager(test):
-    """Openbox on the test's display, once it has taken the screen."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    test.addCleanup(lambda: (wm.kill(), wm.wait()))
-    wait_for(lambda: "window id" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
-        "the window manager")
 
 
 def frame_of(window):

@@ -35,6 +35,16 @@ def wait_for(probe, what, seconds=10):
         time.sleep(0.05)
 
 
+def start_window_manager(test):
+    """Openbox on the test's display, once it has taken the screen."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    test.addCleanup(lambda: (wm.kill(), wm.wait()))
+    wait_for(lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
+        "the window manager")
+
+
 def rect(accessible):
     """x, y, width, height of what the bus shows; Qt reports screen
     coordinates whichever kind is asked for."""
@@ -139,18 +149,20 @@ class RunningProgram:
         return self._controls
 
     def control(self, role, name):
-        found = [c for c in self.controls if c.getRoleName() == role and c.name == name]
+        """The control of this role (pyatspi.ROLE_PUSH_BUTTON, say: the role
+        names differ between at-spi2 versions) and name."""
+        found = [c for c in self.controls if c.getRole() == role and c.name == name]
         if len(found) != 1:
-            raise AssertionError(f"{len(found)} {role}s named {name!r}")
+            raise AssertionError(f"{len(found)} controls of role {role} named {name!r}")
         return found[0]
 
     def answer(self):
         """The label right of "Answer is: "."""
-        labels = [c for c in self.controls if c.getRoleName() == "label"]
+        labels = [c for c in self.controls if c.getRole() == pyatspi.ROLE_LABEL]
         return [label for label in labels if label.name != "Answer is: "][0]
 
     def press(self, button):
-        self.control("push button", button).queryAction().doAction(0)
+        self.control(pyatspi.ROLE_PUSH_BUTTON, button).queryAction().doAction(0)
 
     def focused(self, name):
         """Whether the control of this name has the keyboard focus."""

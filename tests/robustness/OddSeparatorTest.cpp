@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +59,9 @@ struct TLocaleCase {
   const char* Name;
   const char* DecimalPoint;  // in localedef's <Uxxxx> notation
   const char* Charmap;
-  const char* Separator;  // what the program then uses, as UTF-8
+  // What the program then uses, as UTF-8; null where localedef decides
+  // (see ExpectedSeparator).
+  const char* Separator;
 };
 
 // Builds a locale with localedef in a directory of the test's own and makes
@@ -85,28 +89,40 @@ class OddLocaleTest : public testing::TestWithParam<TLocaleCase> {
     if (!FDir.empty()) std::filesystem::remove_all(FDir);
   }
 
+  // A row's separator, or where localedef decides, the decimal point it
+  // wrote ("." where it wrote none); such rows' points are ASCII, the same
+  // bytes in every code set. Under the test's LOCPATH.
+  std::string ExpectedSeparator() const {
+    if (const char* Separator = GetParam().Separator) return Separator;
+    const locale_t Built = newlocale(LC_NUMERIC_MASK, FLocale.c_str(), nullptr);
+    if (Built == nullptr) return "(the built locale does not load)";
+    std::string Point = nl_langinfo_l(RADIXCHAR, Built);
+    freelocale(Built);
+    return Point.empty() ? "." : Point;
+  }
+
   std::filesystem::path FDir;
   std::string FLocale;
 };
 
 TEST_P(OddLocaleTest, GivesADefinedSeparatorAndAnswer) {
-  const TLocaleCase& C = GetParam();
   const TScopedVariable LocPath("LOCPATH", FDir.string());
   const TScopedVariable LcAll("LC_ALL", FLocale);
-  EXPECT_EQ(RegionalFormatSettings().DecimalSeparator, C.Separator);
-  EXPECT_EQ(AnswerAfterRefresh(), std::string("26") + C.Separator + "565051177078");
+  const std::string Separator = ExpectedSeparator();
+  EXPECT_EQ(RegionalFormatSettings().DecimalSeparator, Separator);
+  EXPECT_EQ(AnswerAfterRefresh(), "26" + Separator + "565051177078");
 }
 
 // As in the program, where Qt makes the user's locale the process's: the C
 // library then formats numbers with its decimal point.
 TEST_P(OddLocaleTest, AnswersTheSameUnderTheProcesssLocale) {
-  const TLocaleCase& C = GetParam();
   const TScopedVariable LocPath("LOCPATH", FDir.string());
   const TScopedVariable LcAll("LC_ALL", FLocale);
+  const std::string Separator = ExpectedSeparator();
   ASSERT_NE(std::setlocale(LC_NUMERIC, ""), nullptr);
   const std::string Answer = AnswerAfterRefresh();
   std::setlocale(LC_NUMERIC, "C");
-  EXPECT_EQ(Answer, std::string("26") + C.Separator + "565051177078");
+  EXPECT_EQ(Answer, "26" + Separator + "565051177078");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,8 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TLocaleCase{"Latin1", "<U00B7>", "ISO-8859-1", "\u00B7"},
                     // Digits run together would read as another number.
                     TLocaleCase{"Empty", "", "UTF-8", "."},
-                    // A separator the code set cannot hold comes out empty.
-                    TLocaleCase{"NotInTheCodeSet", "<U0001F600>", "ISO-8859-1", "."},
+                    // A separator the code set cannot hold: glibc 2.36's
+                    // localedef leaves it out, 2.41's transliterates it
+                    // (":-D"), which the program shows as it is.
+                    TLocaleCase{"NotInTheCodeSet", "<U0001F600>", "ISO-8859-1", nullptr},
                     // The C library allows one character; localedef keeps "." instead.
                     TLocaleCase{"TwoCharacters", "<U002C><U002C>", "UTF-8", "."}),
     [](const testing::TestParamInfo<TLocaleCase>& Info) { return Info.param.Name; });

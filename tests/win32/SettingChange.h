@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 // Changes a user setting as the control panel does and announces it to
@@ -13,6 +14,8 @@
 //                       (SetSysColors)
 //   highcontrast on|off high contrast (SPI_SETHIGHCONTRAST)
 //   theme any           announces a new visual style (WM_THEMECHANGED)
+//   theme dark          dark colours for windows, fields and buttons,
+//                       stored and set, then WM_THEMECHANGED
 // Returns 0 when the change was made, 1 when it failed, 2 for a WHAT it does
 // not know and 3 when the system has no such setting.
 namespace SettingChange {
@@ -35,21 +38,44 @@ inline bool SetMessageFont(LONG Height) {
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != 0;
 }
 
+// A system colour and the name the control panel keeps it under.
+struct TSystemColour {
+  INT Element;
+  const wchar_t* Name;
+};
+
+// The colours a visual style sets for windows, fields and buttons.
+constexpr TSystemColour StyleColours[] = {{COLOR_WINDOW, L"Window"},
+                                          {COLOR_WINDOWTEXT, L"WindowText"},
+                                          {COLOR_BTNFACE, L"ButtonFace"},
+                                          {COLOR_BTNTEXT, L"ButtonText"}};
+
 // Where the control panel keeps it, for the processes that start later, and
 // for this one.
-inline bool SetButtonFace(unsigned long Rgb) {
+inline bool SetColour(const TSystemColour& Colour, unsigned long Rgb) {
   const BYTE Red = (Rgb >> 16) & 0xff, Green = (Rgb >> 8) & 0xff, Blue = Rgb & 0xff;
   const std::wstring Stored =
       std::to_wstring(Red) + L" " + std::to_wstring(Green) + L" " + std::to_wstring(Blue);
-  if (RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Colors", L"ButtonFace", REG_SZ,
+  if (RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Colors", Colour.Name, REG_SZ,
                       Stored.c_str(),
                       static_cast<DWORD>((Stored.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
     return false;
   }
-  const INT Element = COLOR_BTNFACE;
-  const COLORREF Colour = RGB(Red, Green, Blue);
+  const COLORREF Value = RGB(Red, Green, Blue);
   // SetSysColors broadcasts WM_SYSCOLORCHANGE itself.
-  return SetSysColors(1, &Element, &Colour) != 0;
+  return SetSysColors(1, &Colour.Element, &Value) != 0;
+}
+
+inline bool SetButtonFace(unsigned long Rgb) { return SetColour(StyleColours[2], Rgb); }
+
+// What picking a dark visual style changes for the classic controls: their
+// system colours, then the style itself (WM_THEMECHANGED).
+inline bool SetDarkStyle() {
+  const unsigned long Dark[] = {0x202020, 0xf0f0f0, 0x303030, 0xf0f0f0};
+  for (size_t I = 0; I < std::size(StyleColours); ++I) {
+    if (!SetColour(StyleColours[I], Dark[I])) return false;
+  }
+  return Announce(WM_THEMECHANGED, 0, nullptr);
 }
 
 inline int SetHighContrast(bool On) {
@@ -73,7 +99,10 @@ inline int Make(const std::wstring& What, const wchar_t* Value) {
   if (What == L"highcontrast") return SetHighContrast(std::wstring(Value) == L"on");
   // What the system sends every top-level window once the user has picked
   // another visual style.
-  if (What == L"theme") return Announce(WM_THEMECHANGED, 0, nullptr) ? 0 : 1;
+  if (What == L"theme") {
+    if (std::wstring(Value) == L"dark") return SetDarkStyle() ? 0 : 1;
+    return Announce(WM_THEMECHANGED, 0, nullptr) ? 0 : 1;
+  }
   return 2;
 }
 

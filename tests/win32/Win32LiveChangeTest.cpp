@@ -47,6 +47,7 @@ const TLiveCase LiveCases[] = {
     {"high contrast turned on", 96, nullptr, L"highcontrast", L"on"},
     {"high contrast turned off", 96, L"highcontrast on", L"highcontrast", L"off"},
     {"another visual style", 96, nullptr, L"theme", L"any"},
+    {"a visual style with new system colours", 96, nullptr, L"theme", L"dark", true},
 };
 
 // WM_DPICHANGED as no display sends it, each followed by a sane change to
@@ -97,10 +98,17 @@ int RunWindow(const std::wstring& Role, const std::wstring& Capture) {
 // The colours and high contrast, put back when the test ends.
 class TSavedColours {
  public:
-  TSavedColours() : FFace(GetSysColor(COLOR_BTNFACE)) {}
+  TSavedColours() {
+    for (size_t I = 0; I < std::size(SettingChange::StyleColours); ++I) {
+      FColours[I] = GetSysColor(SettingChange::StyleColours[I].Element);
+    }
+  }
   ~TSavedColours() {
-    SettingChange::SetButtonFace((GetRValue(FFace) << 16) | (GetGValue(FFace) << 8) |
-                                 GetBValue(FFace));
+    for (size_t I = 0; I < std::size(SettingChange::StyleColours); ++I) {
+      const COLORREF C = FColours[I];
+      SettingChange::SetColour(SettingChange::StyleColours[I],
+                               (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C));
+    }
     HIGHCONTRASTW Contrast{};
     Contrast.cbSize = sizeof(Contrast);
     SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof(Contrast), &Contrast, SPIF_UPDATEINIFILE);
@@ -109,7 +117,7 @@ class TSavedColours {
   TSavedColours& operator=(const TSavedColours&) = delete;
 
  private:
-  COLORREF FFace;
+  COLORREF FColours[std::size(SettingChange::StyleColours)]{};
 };
 
 TEST(LiveChange, LeavesTheWindowAsAFreshStartAtTheNewSettingShowsIt) {
@@ -174,6 +182,14 @@ TEST(LiveChange, AHostileDpiChangeLeavesNoTraceOnceASaneOneFollows) {
     ASSERT_FALSE(After.Pixels.empty()) << "no capture at 96 DPI: its entry did not run first";
     EXPECT_TRUE(After == Started) << Difference(After, Started);
   }
+}
+
+// The frame after ten DPI round trips (96 -> 144 -> 96), each with the frame
+// Windows suggests, must be where it started, to the pixel; at 144 the client
+// area is 1.5 times the design's, 265 x 1.5 rounding to 398 as everywhere.
+TEST(LiveChange, TenDpiRoundTripsLeaveTheWindowWhereItStarted) {
+  if (ServerLogPixels() != 96) GTEST_SKIP() << "run at 96 DPI";
+  EXPECT_EQ(RunWindow(L"round trips", TempFile(L"round-trips")), 0);
 }
 
 class LiveWindow : public ProgramWindow {
@@ -256,6 +272,25 @@ TEST_F(LiveWindow, IsCapturedInItsRole) {
       SendDpiChanged(SaneDpi, nullptr);
       EXPECT_TRUE(Settled().Write(FCapture + std::to_wstring(I)));
       SendDpiChanged(96, nullptr);
+    }
+  } else if (FRole == "round trips") {
+    const RECT Start = Frame();
+    for (int Trip = 1; Trip <= 10; ++Trip) {
+      SCOPED_TRACE("trip " + std::to_string(Trip));
+      for (const auto& [Dpi, Client] :
+           {std::pair{144, SIZE{398, 210}}, std::pair{96, SIZE{265, 140}}}) {
+        SendDpiChanged(Dpi, nullptr);
+        NativeInput::ProcessEvents();
+        RECT Area{};
+        GetClientRect(WindowOf(*W), &Area);
+        EXPECT_EQ(Area.right, Client.cx) << Dpi << " DPI";
+        EXPECT_EQ(Area.bottom, Client.cy) << Dpi << " DPI";
+      }
+      const RECT Now = Frame();
+      ASSERT_TRUE(EqualRect(&Start, &Now))
+          << "the frame at " << Now.left << "," << Now.top << " " << Now.right - Now.left << "x"
+          << Now.bottom - Now.top << ", started at " << Start.left << "," << Start.top << " "
+          << Start.right - Start.left << "x" << Start.bottom - Start.top;
     }
   } else {
     FAIL() << "unknown role " << FRole;

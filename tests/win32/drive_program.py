@@ -10,6 +10,7 @@ definition: it must say why on stderr and exit with 1 without waiting for
 anyone, and say it in a message box only when it has no stderr, as when
 Explorer starts it."""
 
+import ctypes
 import os
 import signal
 import subprocess
@@ -112,6 +113,32 @@ def press(*keys):
     return lambda window: (focus(window), xdotool("key", *keys))
 
 
+def alt_q_key(group=0):
+    """Alt and the key at Q's place (X keycode 24) through XTest, in the
+    layout's group given (locked, as a user switches to it), whatever that
+    group types there: xdotool would look for a key that types q."""
+    x = ctypes.CDLL("libX11.so.6")
+    xtest = ctypes.CDLL("libXtst.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                        ctypes.c_ulong]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    use_core_keyboard = 0x100
+    x.XkbLockGroup(display, use_core_keyboard, group)
+    alt = x.XKeysymToKeycode(display, 0xffe9)  # Alt_L
+    for keycode, down in [(alt, 1), (24, 1), (24, 0), (alt, 0)]:
+        xtest.XTestFakeKeyEvent(display, keycode, down, 0)
+    x.XkbLockGroup(display, use_core_keyboard, 0)
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
 def wait_for_exit(process):
     try:
         return process.wait(timeout=EXIT_TIMEOUT)
@@ -145,6 +172,24 @@ class EndingTheProgram(unittest.TestCase):
         self.assert_each_ends_it_with_exit_code_0([
             ("Return at start", press("Return")),
             ("keypad Enter after Tab", press(*["Tab"] * 8, "KP_Enter"))])
+
+    def test_alt_and_the_physical_q_key_end_it_in_every_layout(self):
+        # Wine takes the keyboard layout from the X server's when the program
+        # starts; the key is X's keycode 24, where each layout has its Q key:
+        # q, q, й, /, ;, ض. Wine 8 gives a key its place (scan code 0x10,
+        # VK_Q) only where a layout's groups have a Latin one, as a desktop
+        # with Cyrillic keys beside Latin ones has: the layouts without one
+        # come second here, their group locked as a user switches to it.
+        # With a Cyrillic group alone Wine gives the key scan code 0x60 and
+        # an OEM virtual key, and no program can tell it from another.
+        self.addCleanup(subprocess.run, ["setxkbmap", "us"], check=True)
+        for layout in ["us", "de", "us,ru", "us,il", "us,gr", "us,ara"]:
+            subprocess.run(["setxkbmap", "-layout", layout], check=True)
+            group = layout.count(",")
+            self.assert_each_ends_it_with_exit_code_0([
+                (f"{layout}, the focus on Quit", lambda window: (focus(window), alt_q_key(group))),
+                (f"{layout}, the focus in a field",
+                 lambda window: (press("Tab")(window), alt_q_key(group)))])
 
     def test_after_a_paste_of_a_million_characters_alt_q_still_ends_it(self):
         # Wine takes the X clipboard for its own; xclip holds it meanwhile.

@@ -14,9 +14,8 @@ namespace {
 TEST_F(ProgramWindow, OpensWithItsCaptionPlaceAndTexts) {
   EXPECT_EQ(NativeInput::NativeCaption(*W), "QZV417, vers 07 Oct 17");
   EXPECT_EQ(Application->Title(), "QZV417");
-  EXPECT_TRUE(WaitUntil([&] {
-    return NativeInput::NativeBounds(*W) == TRect{567, 285, 265, 140};
-  })) << "the frame is not at 567,285 with a client area of 265 x 140";
+  const auto Placed = [&] { return NativeInput::NativeBounds(*W) == TRect{567, 285, 265, 140}; };
+  EXPECT_TRUE(WaitUntil(Placed)) << "the frame is not at 567,285 with a client area of 265 x 140";
   EXPECT_EQ(NativeInput::DisplayedText(*W->laAnsText), "Answer is: ");
   EXPECT_EQ(NativeInput::DisplayedText(*W->laAns), "----");
   const std::vector<std::pair<std::string, std::string>> Edits{{"Edit1", "70"}, {"Edit2", "30"},

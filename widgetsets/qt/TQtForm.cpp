@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <utility>
 
+#include "QtX11Geometry.h"
 #include "StartupGuard.h"
 
 namespace {
@@ -34,17 +35,25 @@ TQtForm::TQtForm(TWidgetEvents& Events)
   (void)FactoryInstalled;
 }
 
+// The window system keeps the size Qt gives it: the size in Qt's pixels
+// times the ratio, rounded (QSize's operator*), 398 device pixels for 265 at
+// 1.5. Framing the window, a window manager may instead take the size Qt
+// hints (WM_NORMAL_HINTS), which Qt maps by the window's corners: 397. A
+// native size other than the scaled one goes over again.
 void TQtForm::SetBounds(const QRect& Bounds) {
   move(Bounds.topLeft());
   resize(Bounds.size());
+  const std::optional<QSize> Native = QtX11Geometry::NativeSize(*this);
+  if (Native && *Native != Bounds.size() * devicePixelRatioF()) RenewNativeGeometry(Bounds.size());
 }
 
 // Qt draws the window at its screen's device pixel ratio, which differs
 // between screens (QT_SCREEN_SCALE_FACTORS) and changes with Xft/DPI while
 // the program runs; the window keeps its size in device pixels meanwhile.
 // Qt sends ScreenChangeInternal to the widget when its window's screen
-// changes (QWindow::screenChanged), and a screen's new ratio comes with
-// QScreen::logicalDotsPerInchChanged.
+// changes (QWindow::screenChanged). A screen's new ratio comes with
+// QScreen::logicalDotsPerInchChanged up to Qt 6.5; from 6.6 on Qt sends
+// DevicePixelRatioChange to the widget instead.
 bool TQtForm::event(QEvent* Event) {
   const bool Handled = QWidget::event(Event);
   if (Event->type() == QEvent::Show) {
@@ -53,6 +62,10 @@ bool TQtForm::event(QEvent* Event) {
   } else if (Event->type() == QEvent::ScreenChangeInternal && isVisible()) {
     WatchScreen();
     ReportDisplayChanged();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  } else if (Event->type() == QEvent::DevicePixelRatioChange && isVisible()) {
+    ReportDisplayChanged();
+#endif
   }
   return Handled;
 }
@@ -78,14 +91,22 @@ void TQtForm::DisplayChanged() {
   if (devicePixelRatioF() != FRatio) ResizeClient(size());
 }
 
+// Sizes the client area where the window stands, to the device pixel: Qt
+// sends the place again with the size, rounded through its own pixels
+// (QtX11Geometry.h), which would move the window by a pixel at a fractional
+// ratio, and further with each change.
 void TQtForm::ResizeClient(const QSize& Size) {
+  const std::optional<QPoint> Place = QtX11Geometry::Place(*this);
   // Before the first show Qt passes everything over at the screen's ratio.
   if (FRatio == 0 || devicePixelRatioF() == FRatio) {
     resize(Size);
-    return;
+  } else {
+    FRatio = devicePixelRatioF();
+    RenewNativeGeometry(Size);
   }
-  FRatio = devicePixelRatioF();
-  RenewNativeGeometry(Size);
+  // A window manager takes Qt's request in its own time: the place goes
+  // after it, whether it moved the window or not.
+  if (Place) QtX11Geometry::MoveTo(*this, *Place);
 }
 
 // Qt passes a size and a minimum to the window system, and sizes the

@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <future>
 
+#include "DescriptorCheck.h"
 #include "Exception.h"
 #include "QtText.h"
+#include "StartupGuard.h"
 #include "StartupTrace.h"
 #include "TQtButton.h"
 #include "TQtEdit.h"
@@ -24,10 +26,8 @@
 #include "TWidgetHandle.h"
 #include "settings/TQtDesktopSettings.h"
 #include "startup/QtBusCheck.h"
-#include "DescriptorCheck.h"
 #include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
-#include "StartupGuard.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
 #include "startup/TQtSignalWatcher.h"

@@ -4,9 +4,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "QtX11Geometry.h"
+#include "TPlacement.h"
 #include "TQtForm.h"
 #include "TQtWidgetSet.h"
 #include "TWidgetHandle.h"
@@ -24,24 +29,43 @@ QScreen* ScreenOf(TWidgetHandle* Form) {
   return Screen != nullptr ? Screen : QGuiApplication::primaryScreen();
 }
 
-// The whole numbers next to V, a screen coordinate, below and above.
-int32_t Floor(double V) { return static_cast<int32_t>(std::floor(V)); }
+// The screen's edges in device pixels: left, top, right, bottom.
+std::array<int32_t, 4> DeviceEdges(const QScreen& Screen) {
+  const QRect G = Screen.geometry();
+  const double Ratio = Screen.devicePixelRatio();
+  std::vector<int32_t> MeetsX, MeetsY;
+  if (const std::optional<QSize> Root = QtX11Geometry::RootSize()) {
+    MeetsX.push_back(Root->width());
+    MeetsY.push_back(Root->height());
+  }
+  for (const QScreen* Other : Screen.virtualSiblings()) {
+    if (Other == &Screen) continue;
+    MeetsX.push_back(Other->geometry().x());
+    MeetsY.push_back(Other->geometry().y());
+  }
+  return {G.x(), G.y(), G.x() + DeviceLength(G.x(), G.width(), Ratio, MeetsX),
+          G.y() + DeviceLength(G.y(), G.height(), Ratio, MeetsY)};
+}
 
-int32_t Ceil(double V) { return static_cast<int32_t>(std::ceil(V)); }
-
-// The part of Work (Qt's pixels) whose every window lies on the screen's
-// device pixels too. At a fractional ratio (1.5 for Xft.dpi 144) Qt rounds
-// the screen's size to its pixels upward, and a window's place and size each
-// to the device's: a window kept within Work could end a device pixel past
-// the screen's edge. One pixel less on the right and at the bottom covers
-// both roundings.
-TRect WholeOnDevice(const QRect& Work, double Ratio) {
-  if (Ratio == Floor(Ratio)) return {Work.x(), Work.y(), Work.width(), Work.height()};
-  const int32_t Left = Ceil(Ceil(Work.x() * Ratio) / Ratio);
-  const int32_t Top = Ceil(Ceil(Work.y() * Ratio) / Ratio);
-  const int32_t Right = Floor(Floor((Work.x() + Work.width()) * Ratio) / Ratio) - 1;
-  const int32_t Bottom = Floor(Floor((Work.y() + Work.height()) * Ratio) / Ratio) - 1;
-  return {Left, Top, Right - Left, Bottom - Top};
+// The part of the screen's work area (Qt's pixels) whose every window lies
+// on it in device pixels too (WithinDevice). A side of the work area that is
+// the screen's own has its device edge; another (a panel's) is mapped back
+// from Qt's pixels.
+TRect WholeOnDevice(const QScreen& Screen) {
+  const QRect Work = Screen.availableGeometry();
+  const QRect G = Screen.geometry();
+  const double Ratio = Screen.devicePixelRatio();
+  const std::array<int32_t, 4> Edges = DeviceEdges(Screen);
+  const auto Device = [&](int32_t Edge, int32_t ScreenEdge, int32_t Origin, int32_t Exact) {
+    return Edge == ScreenEdge ? Exact : Origin + static_cast<int32_t>((Edge - Origin) * Ratio);
+  };
+  const TSpan X =
+      WithinDevice(G.x(), Device(Work.x(), G.x(), G.x(), Edges[0]),
+                   Device(Work.x() + Work.width(), G.x() + G.width(), G.x(), Edges[2]), Ratio);
+  const TSpan Y =
+      WithinDevice(G.y(), Device(Work.y(), G.y(), G.y(), Edges[1]),
+                   Device(Work.y() + Work.height(), G.y() + G.height(), G.y(), Edges[3]), Ratio);
+  return {X.First, Y.First, X.Last - X.First, Y.Last - Y.First};
 }
 
 }  // namespace
@@ -53,7 +77,7 @@ TDisplayMetrics TQtWidgetSet::DisplayMetrics(TWidgetHandle* Form) {
   const double Dpi = Screen != nullptr ? Screen->logicalDotsPerInchY() : 96.0;
   Metrics.FontPixels = Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * Dpi / 72.0;
   if (Screen != nullptr) {
-    Metrics.WorkArea = WholeOnDevice(Screen->availableGeometry(), Screen->devicePixelRatio());
+    Metrics.WorkArea = WholeOnDevice(*Screen);
   }
   return Metrics;
 }

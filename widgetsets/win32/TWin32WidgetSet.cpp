@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "StartupTrace.h"
 #include "Utf.h"
+#include "Win32AccessKey.h"
 #include "Win32Dpi.h"
 #include "Win32Error.h"
 #include "Win32LiveRegion.h"
@@ -195,7 +196,8 @@ void TWin32WidgetSet::AppTerminate() {
 }
 
 // Tab, Shift+Tab, Return and the Alt mnemonics of buttons are the dialog
-// manager's keys; IsDialogMessageW gives them to any window with children.
+// manager's keys (Win32AccessKey.h for the mnemonics in any layout); IsDialogMessageW gives them to
+// any window with children.
 // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-isdialogmessagew
 //
 // Return (and Enter on the keypad, the same key to Windows) presses the
@@ -206,6 +208,10 @@ void TWin32WidgetSet::Dispatch(MSG& Message) {
   if (Form != nullptr && Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN) {
     TWidgetHandle* Focused = FindHandle(GetFocus());
     if (Focused != nullptr && IsChild(Form, Focused->Window) && Focused->ReturnPressed()) return;
+  }
+  // Alt and the physical key of a mnemonic, whatever the layout types there.
+  if (Form != nullptr && Message.message == WM_SYSCHAR) {
+    Message.wParam = Win32AccessKey::ForSysChar(Message.wParam, Message.lParam);
   }
   if (Form != nullptr && IsDialogMessageW(Form, &Message)) return;
   TranslateMessage(&Message);

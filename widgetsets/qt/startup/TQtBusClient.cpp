@@ -91,6 +91,8 @@ TBusResult TQtBusClient::Answers(TQtWireSocket& Socket, const std::vector<TBusCa
     }
   }
   Result.Outcome = TBusOutcome::Answered;
+  // Each is there: the loop above ends once none is waiting.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access)
   for (auto& Reply : Replies) Result.Replies.push_back(std::move(*Reply));
   return Result;
 }

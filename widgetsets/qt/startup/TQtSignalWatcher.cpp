@@ -33,7 +33,7 @@ void TQtSignalWatcher::WatchFromEventLoop() {
   // Made only now: Qt's start, under a low RLIMIT_NOFILE, needs every
   // descriptor it can get.
   if (FNotifier != nullptr || pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction Action {};
+  struct sigaction Action = {};
   Action.sa_handler = Handler;
   sigemptyset(&Action.sa_mask);
   Action.sa_flags = SA_RESTART;
