@@ -99,8 +99,10 @@ qzv_need_packages() {
     apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# qzv_need_test_packages: what ./test needs, all of it.
+# qzv_need_test_packages: what ./test needs, all of it; the bench's too,
+# whose short run on the packages is one of the tests.
 qzv_need_test_packages() {
   qzv_need_packages "${QZV_PKGS_LINUX[@]}" "${QZV_PKGS_WIN32[@]}" "${QZV_PKGS_GUI_TEST[@]}" \
-    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}"
+    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}" \
+    "${QZV_PKGS_BENCH[@]}"
 }
