@@ -56,9 +56,11 @@ QZV_PKGS_ICON=(
 QZV_PKGS_ROBUSTNESS=(
   clang clang-format clang-tidy clangd devscripts libclang-rt-dev
 )
+# tcl-dev: trixie's tk8.6.pc requires the unversioned tcl.pc, which only it
+# holds.
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
-  libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tk8.6-dev valgrind xvfb
+  libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tcl-dev tk8.6-dev valgrind xvfb
 )
 
 qzv_missing_packages() {
