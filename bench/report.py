@@ -24,6 +24,8 @@ NAMES = {
     "qzv-win32": "QZV417.exe (the .zip's, under Wine)",
     "qzv-win32-trace": "QZV417.exe (the bench's measurement build, under Wine)",
     "win32": "bare Win32 (under Wine)",
+    "qzv-versus": "QZV417 given by --versus",
+    "qzv-versus-a11y": "QZV417 given by --versus, accessibility bus on",
 }
 WINE = ("qzv-win32", "qzv-win32-trace", "win32")
 # (key in the probe's line, column title, scale to the unit shown, unit)
@@ -57,6 +59,10 @@ WWINMAIN_LIMIT_MS = 2.0
 # the same rounds, are set against the peers step by step.
 TRACED_PAIRS = [("qzv-linux-trace", "qt"), ("qzv-win32-trace", "win32")]
 PACKAGE_EXE_LIMIT = 600_000
+# Only in a run with --versus: ours against another build of it (today's
+# main, say), paired in the same rounds; no bound on the median.
+VERSUS_PAIRS = [("qzv-linux", "qzv-versus", 1.01, None, 1.02),
+                ("qzv-linux-a11y", "qzv-versus-a11y", 1.01, None, 1.02)]
 # The probe's statuses of a run whose numbers count: the window came up.
 MEASURED = ("ok", "did-not-close", "bad-exit")
 # The confidence of the interval around each paired median, on which a
@@ -328,7 +334,8 @@ def target_lines(table, inproc, runs, trace, rounds, sizes):
     ours = "qzv-linux"
     if ours not in table:
         return ["- not measured: our program was not built (see above)"]
-    for cand, ref, frame_upper, frame_median, rss_limit in PAIRS:
+    versus = VERSUS_PAIRS if "qzv-versus" in table else []
+    for cand, ref, frame_upper, frame_median, rss_limit in PAIRS + versus:
         checks = [("first_paint_ms", "first frame", frame_upper, frame_median)]
         checks += [(key, what, rss_limit, None) for key, what in RSS_KEYS]
         for key, what, limit, median_limit in checks:

@@ -4,8 +4,8 @@
 # The source package's Build-Depends (debian/control), g++, and qt6-wayland:
 # the Wayland platform plugin, which Qt loads at run time.
 QZV_PKGS_LINUX=(
-  cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libxcb1-dev ninja-build pkgconf
-  qt6-base-dev qt6-wayland
+  cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libsystemd-dev libwayland-dev
+  libxcb1-dev ninja-build pkgconf qt6-base-dev qt6-wayland
 )
 # googletest: its sources, which the Windows build compiles (cmake/Tests.cmake).
 QZV_PKGS_WIN32=(

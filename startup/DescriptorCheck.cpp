@@ -20,6 +20,12 @@ namespace {
 // the same under 9). Counted from 0: stdin, stdout and stderr are among them.
 constexpr int Needed = 10;
 
+// Qt with the accessibility bus holds about 12 descriptors at its first
+// frame (3 of them stdin, stdout and stderr); under 10 of it GLib's event
+// loop aborted once in 34 starts while the bus check and the font thread
+// held theirs.
+constexpr rlim_t Scarce = 32;
+
 }  // namespace
 
 void CheckDescriptorHeadroom() {
@@ -42,4 +48,9 @@ void CheckDescriptorHeadroom() {
   throw Exception("cannot open a window: " + std::string(std::strerror(Error)) +
                   " (start-up needs " + std::to_string(Needed) +
                   " file descriptors; the limit is " + std::to_string(Limit.rlim_cur) + ")");
+}
+
+bool DescriptorsAreScarce() {
+  rlimit Limit{};
+  return getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < Scarce;
 }

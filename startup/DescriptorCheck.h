@@ -5,3 +5,8 @@
 // first frame, or GLib ends the process with SIGTRAP when its event loop
 // cannot make its wake-up pipe.
 void CheckDescriptorHeadroom();
+
+// Whether the descriptor limit is so low that start-up's own (the bus
+// check's socket, the font configuration's files) are to be closed before
+// Qt starts, rather than held while it opens its own.
+bool DescriptorsAreScarce();

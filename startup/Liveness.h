@@ -8,7 +8,8 @@
 // answering ends start-up with one line. The liveness watch tells the two
 // apart with cheap round trips: each party is asked again and again, and a
 // round trip with no complete reply within its own bound (5 s) means the
-// party has stopped answering.
+// party has stopped answering. Where start-up has waited 5 s on parties
+// that all still answer, the watch says once what it waits for.
 
 enum class TAnswer {
   Waiting,   // no complete reply yet
@@ -30,6 +31,15 @@ class TParty {
   virtual TAnswer Poll() noexcept = 0;
 };
 
-// Watches Party until start-up ends or ForgetParty is given it.
+// Starts the watch's thread, once per start-up; throws Exception, with the
+// reason, when no thread can start: Qt's X connection and its bus
+// connections read on threads of their own, and would wait for ever.
+void StartLivenessWatch();
+// Start-up is over: the watch lets go of its parties and its thread ends.
+void StopLivenessWatch() noexcept;
+
+// Watches Party until start-up ends or ForgetParty is given it. The first
+// request goes out a moment later, after the one that made the party.
 void WatchParty(std::shared_ptr<TParty> Party);
+// Once it returns, the watch no longer touches Party.
 void ForgetParty(const TParty* Party) noexcept;

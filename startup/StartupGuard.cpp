@@ -1,67 +1,82 @@
 #include "StartupGuard.h"
 
-#include <semaphore.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Liveness.h"
 #include "StartupTrace.h"
 
 namespace {
 
-constexpr int WatchdogMilliseconds = 5000;
+constexpr long long BackstopMilliseconds = 5000;
 constexpr int StartupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<const char*> Step{"the program's own start"};
-// When the executable's first instruction ran, on the monotonic clock.
-timespec Started{};
-std::atomic<bool> Armed{false};
-// Posted once to end the watchdog's wait: no descriptor, which start-up
-// under a low RLIMIT_NOFILE has none to spare for.
-sem_t Disarm;
-std::atomic<bool> Running{false};
+std::atomic<const char*> WaitingFor{nullptr};
+std::atomic<int> LineFd{-1};
+// The watch's last sign of life on the monotonic clock, in milliseconds;
+// 0 until it is expected.
+std::atomic<long long> WatchAlive{0};
+std::atomic<const char*> Asking{nullptr};
+// Once EndWithin has armed the timer: the status the process ends with.
+std::atomic<int> EndStatus{-1};
+timer_t Backstop{};
+bool HaveBackstop = false;
 // Start-up is over (the GUI thread's), and what is to run then, in order.
-bool Ended = false;
+std::atomic<bool> Ended{false};
 std::vector<std::function<void()>> Then;
+
+long long Now() {
+  timespec Time{};
+  clock_gettime(CLOCK_MONOTONIC, &Time);
+  return Time.tv_sec * 1000LL + Time.tv_nsec / 1'000'000;
+}
+
+void Write(const char* Text) {
+  const int Fd = LineFd.load();
+  size_t Left = std::strlen(Text);
+  while (Left > 0) {
+    const ssize_t Written = write(Fd != -1 ? Fd : STDERR_FILENO, Text, Left);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) return;
+    Text += Written;
+    Left -= static_cast<size_t>(Written);
+  }
+}
 
 void EndAtOnce(int /*Signal*/) { _exit(0); }
 
-long long MillisecondsSinceStart() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return (Now.tv_sec - Started.tv_sec) * 1000LL + (Now.tv_nsec - Started.tv_nsec) / 1'000'000;
+void OnBackstop(int /*Signal*/) {
+  const int Saved = errno;
+  if (const int Status = EndStatus.load(); Status != -1) _exit(Status);
+  const long long Alive = WatchAlive.load();
+  if (!Ended.load() && Alive != 0 && Now() - Alive > BackstopMilliseconds) {
+    const char* Party = Asking.load();
+    EndStartupNow(Party != nullptr ? Party : "the liveness watch",
+                  Party != nullptr ? "did not take a request within 5 s" : "stopped");
+  }
+  errno = Saved;
 }
 
-void Watch() {
-  timespec Until = Started;
-  Until.tv_sec += WatchdogMilliseconds / 1000;
-  int Waited = 0;
-  do {
-    Waited = sem_clockwait(&Disarm, CLOCK_MONOTONIC, &Until);
-  } while (Waited != 0 && errno == EINTR);
-  if (Waited == 0) return;
-  char Line[256];
-  const int Length =
-      std::snprintf(Line, sizeof Line, "%s: start-up took more than 5 s, in %s; ending it\n",
-                    program_invocation_short_name, Step.load());
-  if (Length > 0) {
-    [[maybe_unused]] const ssize_t Written =
-        write(STDERR_FILENO, Line, std::min<size_t>(static_cast<size_t>(Length), sizeof Line - 1));
-  }
-  _exit(1);
+void Arm(long long FirstMilliseconds, long long EveryMilliseconds) {
+  if (!HaveBackstop) return;
+  itimerspec When{};
+  When.it_value.tv_sec = FirstMilliseconds / 1000;
+  When.it_value.tv_nsec = FirstMilliseconds % 1000 * 1'000'000;
+  When.it_interval.tv_sec = EveryMilliseconds / 1000;
+  When.it_interval.tv_nsec = EveryMilliseconds % 1000 * 1'000'000;
+  timer_settime(Backstop, 0, &When, nullptr);
 }
 
 // Runs before any constructor of the executable's (and so before Qt's).
 void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
-  clock_gettime(CLOCK_MONOTONIC, &Started);
   signal(SIGPIPE, SIG_IGN);
   struct sigaction Action = {};
   Action.sa_handler = EndAtOnce;
@@ -71,6 +86,16 @@ void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
     sigaction(Signal, nullptr, &Before);
     if (Before.sa_handler != SIG_IGN) sigaction(Signal, &Action, nullptr);
   }
+  struct sigaction Alarm = {};
+  Alarm.sa_handler = OnBackstop;
+  sigemptyset(&Alarm.sa_mask);
+  Alarm.sa_flags = SA_RESTART;
+  sigaction(SIGALRM, &Alarm, nullptr);
+  sigevent Event{};
+  Event.sigev_notify = SIGEV_SIGNAL;
+  Event.sigev_signo = SIGALRM;
+  HaveBackstop = timer_create(CLOCK_MONOTONIC, &Event, &Backstop) == 0;
+  Arm(1000, 1000);
 }
 
 }  // namespace
@@ -81,32 +106,56 @@ void GuardFromTheStart(int /*Argc*/, char** /*Argv*/, char** /*Environment*/) {
 [[gnu::section(".preinit_array"),
   gnu::used]] static void (*const PreInit)(int, char**, char**) = GuardFromTheStart;
 
-void SetStartupStep(const char* Value) noexcept { Step.store(Value); }
+void SetStartupStep(const char* Value, const char* Waiting) noexcept {
+  WaitingFor.store(Waiting);
+  Step.store(Value);
+}
 
-void ArmStartupWatchdog() noexcept {
-  // Once, and only for a start-up that begins soon after exec: a test
-  // program that makes its application later is no program's start.
-  if (Armed.exchange(true) || MillisecondsSinceStart() > WatchdogMilliseconds / 2) return;
-  if (sem_init(&Disarm, 0, 0) != 0) return;
-  try {
-    std::thread(Watch).detach();
-    Running = true;
-  } catch (...) {  // NOLINT(bugprone-empty-catch): no thread to spare
-    // Start-up goes on without its backstop.
+const char* StartupStep() noexcept { return Step.load(); }
+
+const char* StartupWaitingFor() noexcept { return WaitingFor.load(); }
+
+void SayStartupLine(const char* Line) noexcept {
+  Write(program_invocation_short_name);
+  Write(": ");
+  Write(Line);
+  Write("\n");
+}
+
+void EndStartupNow(const char* Party, const char* What) noexcept {
+  Write(program_invocation_short_name);
+  for (const char* Part : {": ", Party, " ", What, ", in ", Step.load(), "; ending it\n"}) {
+    Write(Part);
   }
+  _exit(1);
+}
+
+void RedirectStartupLines(int Fd) noexcept { LineFd.store(Fd); }
+
+void NoteWatchAlive(const char* Party) noexcept {
+  Asking.store(Party);
+  WatchAlive.store(Now());
+}
+
+void EndWithin(int Milliseconds, int Status) noexcept {
+  if (!HaveBackstop) return;
+  EndStatus.store(Status);
+  Arm(Milliseconds, 0);
 }
 
 void EndStartup() {
-  if (Running.exchange(false)) sem_post(&Disarm);
-  if (Ended) return;
-  Ended = true;
+  if (Ended.exchange(true)) return;
+  StopLivenessWatch();
+  if (EndStatus.load() == -1) Arm(0, 0);
   StartupTrace("first-frame");
   // An action may add another, which then runs at once.
   for (std::function<void()>& Action : std::exchange(Then, {})) Action();
 }
 
+bool StartupEnded() noexcept { return Ended.load(); }
+
 void OnStartupEnd(std::function<void()> Action) {
-  if (Ended) {
+  if (Ended.load()) {
     Action();
   } else {
     Then.push_back(std::move(Action));
@@ -115,5 +164,7 @@ void OnStartupEnd(std::function<void()> Action) {
 
 void ForgetStartupEnd() {
   Then.clear();
-  Ended = false;
+  // The next start-up's watch is not expected before it starts.
+  WatchAlive.store(0);
+  if (Ended.exchange(false) && EndStatus.load() == -1) Arm(1000, 1000);
 }

@@ -1,3 +1,4 @@
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "BusCheck.h"
+#include "TBusClient.h"
+#include "TBusParty.h"
 #include "startup/QtBusCheck.h"
-#include "startup/TQtBusClient.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int Budget = 400;
+constexpr int Bound = 400;
 
 std::string Unique(const std::string& What) {
   return What + "-" + std::to_string(getpid()) + "-" +
@@ -48,12 +51,16 @@ class TScratch {
 };
 
 // A program of the test's that serves a bus on a socket: it has started
-// once it prints a line (fake_bus.py's "ready", dbus-daemon's address).
+// once it prints a line (fake_bus.py's "ready", dbus-daemon's address). One
+// that cannot be started fails the test, saying why.
 class TServer {
  public:
   explicit TServer(const std::vector<std::string>& Command) {
     int Pipe[2];
-    EXPECT_EQ(pipe(Pipe), 0);
+    if (pipe(Pipe) != 0) {
+      ADD_FAILURE() << "no pipe for " << Command[0] << ": " << std::strerror(errno);
+      return;
+    }
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
@@ -62,15 +69,26 @@ class TServer {
     Argv.reserve(Command.size() + 1);
     for (const std::string& Word : Command) Argv.push_back(const_cast<char*>(Word.c_str()));
     Argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&FPid, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
+    pid_t Pid = -1;
+    const int Spawned = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(Pipe[1]);
+    // posix_spawn leaves the pid unspecified when it fails.
+    if (Spawned == 0 && Pid > 0) FPid = Pid;
     FILE* Out = fdopen(Pipe[0], "r");
     char Line[512] = {};
-    EXPECT_NE(std::fgets(Line, sizeof Line, Out), nullptr) << Command[0] << " did not start";
-    std::fclose(Out);
+    const bool Ready = Out != nullptr && std::fgets(Line, sizeof Line, Out) != nullptr;
+    if (Out != nullptr) std::fclose(Out);
+    if (Spawned != 0) {
+      ADD_FAILURE() << Command[0] << " could not be started: " << std::strerror(Spawned);
+    } else if (!Ready) {
+      ADD_FAILURE() << Command[0] << " did not start: it ended or closed its output first";
+    }
   }
   ~TServer() {
+    // Only a child of this test's that started: kill(-1) would end every
+    // process the test may signal.
+    if (FPid <= 0) return;
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
   }
@@ -96,7 +114,7 @@ TBusSetting Setting(const std::string& Session, const std::string& Accessibility
   Setting.SessionBus = Session;
   Setting.AccessibilityBus = Accessibility;
   Setting.AccessibilityAlwaysOn = true;
-  Setting.BudgetMilliseconds = Budget;
+  Setting.BoundMilliseconds = Bound;
   return Setting;
 }
 
@@ -119,7 +137,10 @@ const TMisbehaviour Misbehaviours[] = {
     {"close", "closed the connection"},
     {"reject", "refused to authenticate"},
     {"stall-hello", "did not answer Hello in 0.4 s"},
-    {"bad-message", "spoke no D-Bus"},
+    // sd-bus drops a message that it cannot read and waits for the next.
+    {"bad-message", "did not answer Hello in 0.4 s"},
+    {"pass-fds", "passed file descriptors that were not asked for"},
+    {"full-queue", "takes no connection: its listen queue is full"},
 };
 
 TEST(BusCheck, EachMisbehaviourIsNamedForEitherBus) {
@@ -169,6 +190,36 @@ TEST(BusCheck, ACallLeftUnansweredIsNamed) {
   }
 }
 
+// The fake bus's healthy mode takes clients as dbus-daemon does: sd-bus
+// (the check's), which authenticates without an initial response and
+// negotiates no descriptors, and libdbus (Qt's), which sends the user id
+// at once and negotiates them.
+TEST(BusCheck, TheFakeBusTakesConformingClients) {
+  const TScratch Scratch;
+  std::vector<std::unique_ptr<TServer>> Servers;
+  const std::string Address = FakeBus(Servers, Scratch, "all-but-none");
+  const TBusClient Client{std::chrono::milliseconds(Bound)};
+  const TBusResult Result = Client.Ask(BusSockets(Address, ""), {{"org.freedesktop.DBus",
+                                                                  "/org/freedesktop/DBus",
+                                                                  "org.freedesktop.DBus",
+                                                                  "NameHasOwner",
+                                                                  {"org.a11y.atspi.Registry"}}});
+  EXPECT_EQ(Result.Outcome, TBusOutcome::Answered);
+
+  DBusError Error;
+  dbus_error_init(&Error);
+  DBusConnection* Connection = dbus_connection_open_private(Address.c_str(), &Error);
+  ASSERT_NE(Connection, nullptr) << Error.message;
+  EXPECT_TRUE(dbus_bus_register(Connection, &Error)) << Error.message;
+  EXPECT_STREQ(dbus_bus_get_unique_name(Connection), ":1.1");
+  EXPECT_TRUE(dbus_bus_name_has_owner(Connection, "org.a11y.atspi.Registry", &Error))
+      << Error.message;
+  EXPECT_TRUE(dbus_connection_can_send_type(Connection, DBUS_TYPE_UNIX_FD));
+  dbus_error_free(&Error);
+  dbus_connection_close(Connection);
+  dbus_connection_unref(Connection);
+}
+
 TEST(BusCheck, BusesThatAnswerEveryCallPass) {
   const TScratch Scratch;
   std::vector<std::unique_ptr<TServer>> Servers;
@@ -194,8 +245,8 @@ TEST(BusCheck, TheBusDaemonPasses) {
   EXPECT_EQ(BusCheckFailure(Asked), "");
 }
 
-// The budget is for the whole conversation: a bus that sends a byte every
-// 0.1 s is given up on at the budget, though no read waits that long.
+// The bound is for the whole round trip: a bus that sends a byte every
+// 0.1 s is given up on at the bound, though no read waits that long.
 TEST(BusCheck, ATrickleDoesNotResetTheClock) {
   const TScratch Scratch;
   std::vector<std::unique_ptr<TServer>> Servers;
@@ -203,7 +254,7 @@ TEST(BusCheck, ATrickleDoesNotResetTheClock) {
   const auto Start = TClock::now();
   EXPECT_NE(BusCheckFailure(Setting(Address, "")), "");
   // The whole answer would take 3.7 s.
-  EXPECT_LT(TClock::now() - Start, std::chrono::milliseconds(Budget + 1000));
+  EXPECT_LT(TClock::now() - Start, std::chrono::milliseconds(Bound + 1000));
 }
 
 TEST(BusCheck, NoBusOrOneNotThereIsLeftToQt) {
@@ -214,6 +265,52 @@ TEST(BusCheck, NoBusOrOneNotThereIsLeftToQt) {
         std::string("unix:path=%zz"), "unix:path=" + Scratch.Path("none")}) {
     EXPECT_EQ(BusCheckFailure(Setting(Address, Address)), "") << Address;
   }
+}
+
+// What a bus party's round trip gives within a second: a bus that answers
+// Ping (with an error too) is alive, again and again; one that authenticates
+// or says Hello and then nothing is still waited for; one that closes, or is
+// not there, has failed.
+TEST(BusParty, AnswersAsTheBusDoes) {
+  struct TRow {
+    const char* Mode;  // nullptr: no bus at the address
+    TAnswer Answer;
+  };
+  for (const TRow& Row :
+       {TRow{"all-but-none", TAnswer::Answered}, TRow{"all-but-Ping", TAnswer::Waiting},
+        TRow{"silent", TAnswer::Waiting}, TRow{"stall-hello", TAnswer::Waiting},
+        TRow{"close", TAnswer::Failed}, TRow{nullptr, TAnswer::Failed}}) {
+    SCOPED_TRACE(Row.Mode != nullptr ? Row.Mode : "no bus");
+    const TScratch Scratch;
+    std::vector<std::unique_ptr<TServer>> Servers;
+    const std::string Address = Row.Mode != nullptr ? FakeBus(Servers, Scratch, Row.Mode)
+                                                    : "unix:path=" + Scratch.Path("none");
+    TBusParty Party("the session bus", Address, "", "org.freedesktop.DBus");
+    for (int Round = 0; Round < 2; ++Round) {
+      EXPECT_EQ(Party.Ask(), Row.Mode != nullptr);
+      TAnswer Answer = TAnswer::Waiting;
+      const auto Until = TClock::now() + std::chrono::seconds(1);
+      while ((Answer = Party.Poll()) == TAnswer::Waiting && TClock::now() < Until) {
+        usleep(5000);
+      }
+      EXPECT_EQ(Answer, Row.Answer) << "round " << Round;
+      if (Answer != TAnswer::Answered) break;
+    }
+  }
+}
+
+// The real bus daemon answers Ping for itself.
+TEST(BusParty, TheBusDaemonAnswers) {
+  const TScratch Scratch;
+  const std::string Address = "unix:path=" + Scratch.Path("daemon");
+  const TServer Daemon({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nosyslog",
+                        "--print-address=1", "--address=" + Address});
+  TBusParty Party("the session bus", Address, "", "org.freedesktop.DBus");
+  ASSERT_TRUE(Party.Ask());
+  TAnswer Answer = TAnswer::Waiting;
+  const auto Until = TClock::now() + std::chrono::seconds(2);
+  while ((Answer = Party.Poll()) == TAnswer::Waiting && TClock::now() < Until) usleep(5000);
+  EXPECT_EQ(Answer, TAnswer::Answered);
 }
 
 // The environments for which Qt loads its GTK theme, as Qt's generic Unix
@@ -266,7 +363,7 @@ class TWedgedSocket {
 };
 
 TBusOutcome Outcome(const std::string& Address, const std::string& RuntimeDir = {}) {
-  TQtBusClient Client(TClock::now() + std::chrono::milliseconds(200));
+  const TBusClient Client(std::chrono::milliseconds(200));
   return Client.Ask(BusSockets(Address, RuntimeDir), {}).Outcome;
 }
 

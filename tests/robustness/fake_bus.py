@@ -14,7 +14,11 @@ Modes (serve(mode) gives the same as a function of one connection):
   bad-message   authenticates, then answers with a message of no known version
   stall-hello   authenticates, then never answers Hello
   hello-only    answers Hello and nothing else
+  pass-fds      answers every call, Hello with a file descriptor attached
   all-but-NAME  answers every call but the method NAME (all-but-none: all)
+  first-only    answers every call on the first connection, nothing on later ones
+  full-queue    listens with a queue that is full and never takes a connection
+                (fake_bus.py only; hostile_servers' Scratch.full_bus in-process)
 
 A bus that answers owns org.a11y.Bus when ACCESSIBILITY_ADDRESS is given,
 and answers its GetAddress with it; it owns org.a11y.atspi.Registry too.
@@ -116,24 +120,50 @@ def read_line(conn, buffered):
     return line, rest
 
 
-def authenticate(conn):
-    """The server's side of the authentication; what came after BEGIN, or
-    None when the client left."""
+def authenticate(conn, state=None):
+    """The server's side of the authentication, as dbus-daemon speaks it:
+    EXTERNAL only, with the user id as the initial response or, when there
+    is none, after an empty challenge (DATA); descriptors agreed to after
+    OK when asked for. What came after BEGIN, or None when the client left
+    (state["fds"] says whether it negotiated descriptors)."""
+    state = {} if state is None else state
     if not conn.recv(1):  # the NUL byte every client sends first
         return None
-    buffered = b""
+    uid = str(os.getuid()).encode().hex().encode()
+    buffered, waiting_for = b"", "auth"
     while True:
         line, buffered = read_line(conn, buffered)
         if line is None:
             return None
-        if line.startswith(b"AUTH"):
-            conn.sendall(f"OK {GUID}\r\n".encode())
-        elif line.startswith(b"NEGOTIATE_UNIX_FD"):
+        command, *words = line.split(b" ")
+        if waiting_for in ("auth", "data") and command == b"AUTH":
+            if words[:1] != [b"EXTERNAL"] or len(words) > 2:
+                conn.sendall(b"REJECTED EXTERNAL\r\n")
+            elif len(words) == 1:
+                waiting_for = "data"
+                conn.sendall(b"DATA\r\n")
+            elif words[1] == uid:
+                waiting_for = "begin"
+                conn.sendall(f"OK {GUID}\r\n".encode())
+            else:
+                conn.sendall(b"REJECTED EXTERNAL\r\n")
+        elif waiting_for == "data" and command == b"DATA":
+            if words in ([], [b""], [uid]):
+                waiting_for = "begin"
+                conn.sendall(f"OK {GUID}\r\n".encode())
+            else:
+                waiting_for = "auth"
+                conn.sendall(b"REJECTED EXTERNAL\r\n")
+        elif command in (b"CANCEL", b"ERROR") and waiting_for != "begin":
+            waiting_for = "auth"
+            conn.sendall(b"REJECTED EXTERNAL\r\n")
+        elif waiting_for == "begin" and command == b"NEGOTIATE_UNIX_FD":
+            state["fds"] = True
             conn.sendall(b"AGREE_UNIX_FD\r\n")
-        elif line.startswith(b"BEGIN"):
+        elif waiting_for == "begin" and command == b"BEGIN":
             return buffered
         else:
-            conn.sendall(b"ERROR\r\n")
+            conn.sendall(b"ERROR \"Unknown or out of place command\"\r\n")
 
 
 def reply_to(member, name, accessibility):
@@ -160,9 +190,10 @@ def reply_to(member, name, accessibility):
     return "org.freedesktop.DBus.Error.UnknownMethod"
 
 
-def converse(conn, stop, answers, accessibility):
+def converse(conn, stop, answers, accessibility, pass_fds=False):
     """Authenticates and answers each call whose member answers(member)
-    allows; the others wait for ever."""
+    allows; the others wait for ever. With pass_fds the answer to Hello
+    carries a descriptor, asked for or not."""
     buffered = authenticate(conn)
     serial = 0
     while buffered is not None:
@@ -182,6 +213,11 @@ def converse(conn, stop, answers, accessibility):
         head = {5: ("u", reader.take(8, "I")[0]), 6: ("s", fields.get(7, ":1.1"))}
         if isinstance(answer, str):
             reply = message(3, serial, {**head, 4: ("s", answer)})
+        elif pass_fds and fields.get(3) == "Hello":
+            reply = message(2, serial, {**head, 9: ("u", 1)}, *answer)
+            with open(os.devnull) as passed:
+                socket.send_fds(conn, [reply], [passed.fileno()])
+            continue
         else:
             reply = message(2, serial, head, *answer)
         conn.sendall(reply)
@@ -191,9 +227,12 @@ def converse(conn, stop, answers, accessibility):
 def serve(mode, accessibility=None):
     """What a bus in mode does with one connection: a function of the
     connection and a threading.Event that ends it."""
+    connections = []
+
     def run(conn, stop):
+        connections.append(conn)
         try:
-            if mode == "silent":
+            if mode == "silent" or (mode == "first-only" and len(connections) > 1):
                 stop.wait()
             elif mode in ("slow", "trickle"):
                 conn.recv(4096)
@@ -218,8 +257,12 @@ def serve(mode, accessibility=None):
                 stop.wait()
             elif mode == "stall-hello":
                 converse(conn, stop, lambda member: False, accessibility)
+            elif mode == "pass-fds":
+                converse(conn, stop, lambda member: True, accessibility, pass_fds=True)
             elif mode == "hello-only":
                 converse(conn, stop, lambda member: member == "Hello", accessibility)
+            elif mode == "first-only":
+                converse(conn, stop, lambda member: True, accessibility)
             elif mode.startswith("all-but-"):
                 left_out = mode[len("all-but-"):]
                 converse(conn, stop, lambda member: member != left_out, accessibility)
@@ -227,18 +270,39 @@ def serve(mode, accessibility=None):
             pass
         finally:
             conn.close()
-    if mode not in ("silent", "slow", "trickle", "garbage", "huge-line", "close", "reject",
-                    "bad-message", "stall-hello", "hello-only") and not mode.startswith("all-but-"):
+    modes = ("silent", "slow", "trickle", "garbage", "huge-line", "close", "reject", "bad-message",
+             "stall-hello", "hello-only", "pass-fds", "first-only")
+    if mode not in modes and not mode.startswith("all-but-"):
         raise ValueError(f"no such mode: {mode}")
     return run
+
+
+def full_queue(listener):
+    """Fills listener's queue (listen(0)) with connections of its own, which
+    are never taken: the clients kept, so that the queue stays full."""
+    listener.listen(0)
+    waiting = []
+    while True:
+        client = socket.socket(socket.AF_UNIX)
+        client.setblocking(False)
+        try:
+            client.connect(listener.getsockname())
+        except BlockingIOError:
+            client.close()
+            return waiting
+        waiting.append(client)
 
 
 def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    run = serve(sys.argv[1], sys.argv[3] if len(sys.argv) == 4 else None)
     listener = socket.socket(socket.AF_UNIX)
     listener.bind(sys.argv[2])
+    if sys.argv[1] == "full-queue":
+        queued = full_queue(listener)
+        print(f"ready ({len(queued)} queued)", flush=True)
+        threading.Event().wait()
+    run = serve(sys.argv[1], sys.argv[3] if len(sys.argv) == 4 else None)
     listener.listen(16)
     print("ready", flush=True)
     stop = threading.Event()

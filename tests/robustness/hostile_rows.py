@@ -34,6 +34,14 @@ A row is Row(name, setup, status, line, ...):
           unless the row asks for less, or records a library's wait).
   at_least  how long a known row's library holds the window back: it must
           not come sooner.
+  runs    True when start-up waits on parties that all answer and no
+          window shows: the program must still run after `bound` seconds,
+          and SIGTERM then end it within 100 ms with 0.
+  versus  None, or how many times bare Qt's time (the bench's peer, over
+          the same set-up, just before) the window may take.
+  user    None, or the user and group id the program runs as.
+  closes_within  how long Alt+Q may take to end it, in seconds (over a
+          slow link, the round trips of the window's close).
   known   None, or why the row's outcome is a library's and not the
           program's: the row then records that outcome as what happens
           (status negative for a death by that signal, whose core is
@@ -45,12 +53,16 @@ import re
 import resource
 import signal
 import struct
+import subprocess
+import time
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
 import fake_bus
 from hostile_servers import (Scratch, X_SETUP_START, closing, silent, trickling,
-                             x_answering_first_only, x_answering_setup_then)
+                             terminated_within, wayland_answering_first_only, wayland_error,
+                             wayland_garbage,
+                             x_answering_first_only, x_answering_setup_then, x_refusing)
 
 # How long the window or the exit may take, unless a row says otherwise.
 BOUND = 5.0
@@ -72,6 +84,10 @@ class Row:
     known: Optional[str] = None
     bound: float = BOUND
     at_least: float = 0.0
+    runs: bool = False
+    versus: Optional[float] = None
+    user: Optional[int] = None
+    closes_within: float = 1.0
 
 
 def none(_scratch):
@@ -98,6 +114,51 @@ def own_x(screen=None, host=None, **options):
     return setup
 
 
+def proxied_x(delay):
+    """The row's own display over TCP, through a proxy that delays each byte
+    delay seconds each way."""
+    def setup(scratch):
+        return {"DISPLAY": scratch.x_over_proxy(delay), "WAYLAND_DISPLAY": None,
+                "QT_QPA_PLATFORM": None, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None,
+                "XDG_RUNTIME_DIR": scratch.dir}
+    return setup
+
+
+def with_window_manager_that_never_maps(scratch):
+    env = own_x()(scratch)
+    scratch.x_window_manager_that_never_maps()
+    return env
+
+
+def sleeping_before_main(setup, seconds):
+    """setup, with a preloaded library whose constructor sleeps before main."""
+    def sleeping(scratch):
+        library = os.path.join(scratch.dir, "sleep.so")
+        code = ("#include <unistd.h>\n"
+                f"__attribute__((constructor)) static void sleep_first(void) {{ sleep({seconds}); }}")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, "-x", "c", "-"], input=code,
+                       text=True, check=True, timeout=60)
+        return {**setup(scratch), "LD_PRELOAD": library}
+    return sleeping
+
+
+def still_running_then_terminated(scratch):
+    """Start-up waits on parties that all answer: still running 6 s after
+    the window, and SIGTERM then ends it."""
+    time.sleep(6)
+    if scratch.process.poll() is not None:
+        scratch.faults.append(f"ended with {scratch.process.returncode} while its parties answered")
+    else:
+        scratch.faults += terminated_within(scratch.process, 0.1)
+
+
+def frozen_then_terminated(scratch):
+    """The proxy to the display stops forwarding; SIGTERM then."""
+    scratch.freeze_x()
+    time.sleep(0.5)
+    scratch.faults += [f"X frozen: {fault}" for fault in terminated_within(scratch.process, 0.1)]
+
+
 def tcp_x_served_by(serve):
     def setup(scratch):
         return {"DISPLAY": scratch.tcp_x_display(serve), "WAYLAND_DISPLAY": None,
@@ -117,9 +178,12 @@ def wayland_served_by(serve, **more):
 
 
 def session_bus(mode):
-    """The session bus a fake_bus in mode."""
-    return lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(fake_bus.serve(mode)),
-                            **runtime_dir(scratch)}
+    """The session bus a fake_bus in mode (full-queue: one whose listen queue
+    is full)."""
+    def setup(scratch):
+        address = scratch.full_bus() if mode == "full-queue" else scratch.bus(fake_bus.serve(mode))
+        return {"DBUS_SESSION_BUS_ADDRESS": address, **runtime_dir(scratch)}
+    return setup
 
 
 def runtime_dir(scratch):
@@ -162,20 +226,29 @@ def left_out(bus, how):
 OPEN = r"QZV417: cannot open a window: "
 FDS = OPEN + r"Too many open files \(start-up needs 10 file descriptors; the limit is "
 XDISPLAY = r'":\d+(\.[-\d]+)?"'
+# The liveness watch's bound, 5 s from the request that gets no reply (its
+# first comes 0.2 s after the connection), and the runner's own latency.
+STALL = 6.0
+
+
+def stalled(step, display=XDISPLAY):
+    return rf"QZV417: the X display {display} did not answer in 5 s, in {step}; ending it"
+
 
 ROWS = [
     Row("healthy X", none, 0, None),
-    Row("X accepts and never answers", x_served_by(silent), 1,
-        OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
+    Row("X accepts and never answers", x_served_by(silent), 1, stalled("the display check"),
+        stalls=True, bound=STALL),
     Row("X answers one byte every 0.2 s", x_served_by(trickling(X_SETUP_START)), 1,
-        OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
+        stalled("the display check"), stalls=True, bound=STALL),
     Row("X closes at once", x_served_by(closing), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} closed the connection\)"),
     Row("X answers the set-up, then nothing", x_served_by(x_answering_setup_then(None)), 1,
-        OPEN + rf"tried xcb \(the X display {XDISPLAY} did not answer in 1\.5 s\)", stalls=True),
+        stalled("the display check"), stalls=True, bound=STALL),
+    # libxcb takes the promise and waits for the 4 GiB: no complete reply.
     Row("X answers the set-up, then promises a 4 GiB reply",
         x_served_by(x_answering_setup_then(struct.pack("<BxHI24x", 1, 1, 0x3FFFFFFF))), 1,
-        OPEN + rf"tried xcb \(the X display {XDISPLAY} sent what its protocol does not allow\)"),
+        stalled("the display check"), bound=STALL),
     Row("X screen -1", on_screen("-1"), 1,
         OPEN + rf"tried xcb \(the X display {XDISPLAY} has no screen -1\)"),
     Row("X screen -2", on_screen("-2"), 1,
@@ -197,13 +270,40 @@ ROWS = [
         1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" closed the '
         r"connection\)"),
     Row("X over TCP accepts and never answers", tcp_x_served_by(silent), 1,
-        OPEN + r'tried xcb \(the X display "127\.0\.0\.1:\d+" did not answer in 1\.5 s\)',
-        stalls=True),
-    # The display check passes; Qt's own connection then waits in
-    # xcb_connect, which nothing outside can bound: the watchdog's row.
+        stalled("the display check", r'"127\.0\.0\.1:\d+"'), stalls=True, bound=STALL),
+    # The display check passes; Qt's own connection then waits in its
+    # set-up, bounded as a blocking call from inside QApplication.
     Row("X answers the display check, then stalls Qt's connection",
-        x_served_by(x_answering_first_only()), 1,
-        r"QZV417: start-up took more than 5 s, in Qt's start; ending it", stalls=True),
+        x_served_by(x_answering_first_only()), 1, stalled("Qt's start"), stalls=True,
+        bound=STALL),
+    # However late main comes, the watch's bound is from the stall.
+    Row("a constructor sleeps 3 s before main, then X stalls Qt's connection",
+        sleeping_before_main(x_served_by(x_answering_first_only()), 3), 1, stalled("Qt's start"),
+        stalls=True, bound=3 + STALL),
+    Row("X refuses with a reason of newlines and escapes",
+        x_served_by(x_refusing(b"go away\nQZV417: forged\x1b[2J")), 1,
+        OPEN + rf'tried xcb \(the X display {XDISPLAY} refused the connection: '
+        r'"go away\\nQZV417: forged\\x1b\[2J"\)'),
+    Row("X's listen queue full", lambda scratch: {"DISPLAY": scratch.full_x_display(),
+                                                  "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None},
+        1, OPEN + rf"tried xcb \(cannot open the X display {XDISPLAY}: its listen queue is full "
+        r"\(the server accepts no one\)\)"),
+    Row(":N where only TCP listens", own_x(unix=False), 0, None),
+    # Bare Qt needs about 7 s over 50 ms: slow is not stalled.
+    *(Row(f"X over a link of {int(delay * 1000)} ms each way", proxied_x(delay), 0, None,
+          versus=1.15, bound=bound, closes_within=60 * delay)
+      for delay, bound in ((0.05, 40.0), (0.15, 90.0))),
+    Row("a window manager that never maps the window", with_window_manager_that_never_maps, 0,
+        r'QZV417: still starting after 5 s, in the first frame: waiting for the window manager '
+        r'to map the window, and Qt to draw it; (the .* and )?the X display ":\d+"( and the .*)? '
+        r'answers?', runs=True, bound=30.0),
+    Row("X frozen under the window, then SIGTERM", proxied_x(0), 0, None,
+        then=frozen_then_terminated),
+    # Qt's X connection reads its events on a thread: without one, no window.
+    Row("RLIMIT_NPROC=1, a user with no other process", own_x(), 1,
+        OPEN + r"no thread can start \(Resource temporarily unavailable; RLIMIT_NPROC may be too "
+        r"low\), and Qt's connections read on threads of their own",
+        limits={resource.RLIMIT_NPROC: 1}, user=64123),
     # As ssh -X forwards it: the cookie is the local one, by host name.
     Row("X over TCP on localhost, with a cookie",
         own_x(host="localhost", cookie="00112233445566778899aabbccddeeff"), 0, None),
@@ -212,11 +312,29 @@ ROWS = [
     Row("signals at every moment of a healthy start", none, 0, None,
         signals=[(seconds, number) for seconds in (0, 0.003, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4)
                  for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]),
+    Row("Wayland speaks no Wayland, alone",
+        wayland_served_by(wayland_garbage, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" spoke no Wayland\)'),
+    # Qt's own connection waits in its first round trip; the watch's next
+    # sync on the check's connection goes unanswered.
+    Row("Wayland answers the check, then stalls, alone",
+        lambda scratch: wayland_served_by(wayland_answering_first_only(),
+                                          QT_QPA_PLATFORM="wayland")(scratch), 1,
+        r"QZV417: the Wayland compositor did not answer in 5 s, in .*; ending it", stalls=True,
+        bound=6.0),
+    Row("Wayland listen queue full, alone", wayland_served_by(None, QT_QPA_PLATFORM="wayland"), 1,
+        OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" takes no connection: '
+        r"its listen queue is full\)"),
+    Row("Wayland refuses with newlines and escapes, alone",
+        wayland_served_by(wayland_error("no\n\x1b[31mQZV417: forged"), QT_QPA_PLATFORM="wayland"),
+        1, OPEN + r'tried wayland \(the compositor at ".*/wayland-hostile" refused: '
+        r'"no\\n\\x1b\[31mQZV417: forged"\)'),
     Row("empty platform list", lambda _s: {"QT_QPA_PLATFORM": ";;;"}, 1,
         OPEN + r'the platform list QT_QPA_PLATFORM=";;;" is empty'),
     Row("20,000-character DISPLAY", lambda _s: {"DISPLAY": ":" + "9" * 20000}, 1,
         OPEN + r'tried xcb \(cannot open the X display ":9{59}…"\)'),
-    Row("stderr a broken pipe, X stalls", x_served_by(silent), 1, None, stderr="broken"),
+    Row("stderr a broken pipe, X stalls", x_served_by(silent), 1, None, stderr="broken",
+        bound=STALL),
     Row("stderr a broken pipe, session bus silent",
         lambda scratch: {"DBUS_SESSION_BUS_ADDRESS": scratch.bus(silent)}, 0, None,
         stderr="broken", repeat=3),
@@ -236,7 +354,10 @@ ROWS = [
           ("garbage", "spoke no D-Bus", False),
           ("huge-line", "spoke no D-Bus", False),
           ("close", "closed the connection", False),
+          ("pass-fds", "passed file descriptors that were not asked for", False),
           ("stall-hello", r"did not answer Hello in 1\.5 s", True))),
+    Row("session bus listen queue full", session_bus("full-queue"), 0,
+        left_out("session", "takes no connection: its listen queue is full")),
     Row("session bus answers Hello only", session_bus("hello-only"), 0,
         left_out("session", r"did not answer NameHasOwner in 1\.5 s"), stalls=True),
     Row("session bus answers all but NameHasOwner", session_bus("all-but-NameHasOwner"), 0,
@@ -260,12 +381,18 @@ ROWS = [
     Row("session bus silent, GTK theme, no AT_SPI_BUS", on_gnome(session_bus("silent"), True),
         0, left_out("session", "does not answer"), stalls=True),
     # Every call the checks make is answered; Embed, which registers the
-    # program and so cannot be made ahead, is not: Qt waits for it, frozen.
+    # program and so cannot be made ahead, is not: Qt waits 25 s for it,
+    # frozen, while the buses and the registry still answer.
     Row("accessibility bus answers all but Embed",
-        accessibility_bus("all-but-Embed", named_by="session"), 1,
-        r"QZV417: start-up took more than 5 s, in .*; ending it", then=lambda _scratch: None,
-        known="the window shows and Qt waits 25 s for the registry's Embed as it makes its "
-        "widgets: the start-up watchdog ends it"),
+        accessibility_bus("all-but-Embed", named_by="session"), 0,
+        r"QZV417: still starting after 5 s, in .*; the session bus and the accessibility bus and "
+        r"the accessibility registry and .* answer", then=still_running_then_terminated),
+    # Qt's own connection, made after the checks, waits in Hello; so does
+    # the watch's, whose first round trip goes out 0.2 s after the checks:
+    # 5 s after that.
+    Row("session bus answers the checks, then stalls", session_bus("first-only"), 1,
+        r"QZV417: the session bus did not answer in 5 s, in .*; ending it", stalls=True,
+        bound=6.0),
     # Start-up's own threads (the font configuration, the bus check) share
     # the CPU with busy processes here: the window must still come, not wait
     # on a thread that the scheduler starves.
@@ -274,15 +401,18 @@ ROWS = [
     # Bare Qt shows a window here that freezes at its next paint.
     Row("ulimit -n 9", none, 1, FDS + "9\\)", limits={resource.RLIMIT_NOFILE: 9}, repeat=5),
     Row("ulimit -n 10", none, 0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=10),
+    # The check's socket and the font thread's files are closed before Qt
+    # opens its own: GLib aborted here once in 34 starts while they were not.
+    Row("ulimit -n 10, accessibility bus on", lambda _s: {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+        0, None, limits={resource.RLIMIT_NOFILE: 10}, repeat=50),
     Row("ulimit -v 400000", none, 0, None, limits={resource.RLIMIT_AS: 400000 * 1024}, repeat=5),
     # Here fontconfig crashed on the font configuration's thread, while
     # bare Qt, reading it on its GUI thread, started.
     Row("ulimit -v 120000", none, 0, None, limits={resource.RLIMIT_AS: 120000 * 1024}, repeat=5),
-    # Between these two the outcome follows the binary's own size: Qt either
-    # cannot map its xcb plugin (below) or starts without its D-Bus thread
-    # (QThread::start fails), so no row pins it.
-    Row("ulimit -v 90000", none, -signal.SIGABRT,
-        r'qt\.qpa\.plugin: Could not load the Qt platform plugin "xcb".*',
-        limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3,
-        known="Qt's plugin loader aborts when dlopen cannot map the xcb plugin"),
+    # Below this Qt either cannot map its xcb plugin or cannot start its
+    # D-Bus thread, for which it would wait for ever: the bus check's own
+    # thread, started first, cannot start either, and the program says so.
+    Row("ulimit -v 90000", none, 1,
+        OPEN + r"no thread can be started \(Resource temporarily unavailable\), and Qt needs one "
+        r"for D-Bus", limits={resource.RLIMIT_AS: 90000 * 1024}, repeat=3),
 ]

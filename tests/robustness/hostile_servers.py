@@ -3,6 +3,8 @@ Wayland servers it starts: sockets that stall, close, trickle or answer
 only part of the X connection set-up."""
 
 import os
+import queue
+import signal
 import re
 import shutil
 import socket
@@ -10,6 +12,9 @@ import struct
 import subprocess
 import tempfile
 import threading
+import time
+
+import fake_bus
 
 
 def display_number_free(number):
@@ -62,6 +67,9 @@ class Scratch:
         # Where the runner looks for the window: its own display, not the
         # row's, which may stall.
         self.screen = dict(os.environ)
+        # The program under test, once started, and what a `then` found.
+        self.process = None
+        self.faults = []
 
     def cleanup(self, function):
         self._cleanups.append(function)
@@ -119,12 +127,90 @@ class Scratch:
                 return f":{number}"
         raise AssertionError("no free X display number")
 
-    def x_server(self, cookie=None, client_cookie=None, screens=1, tcp=False):
+    def full_x_display(self):
+        """An X display whose abstract socket takes no one: a listen queue of
+        one, filled, and never accepted."""
+        for number in range(600, 700):
+            listener = socket.socket(socket.AF_UNIX)
+            try:
+                listener.bind(f"\0/tmp/.X11-unix/X{number}")
+            except OSError:
+                listener.close()
+                continue
+            listener.listen(0)
+            queued = []
+            while True:
+                client = socket.socket(socket.AF_UNIX)
+                client.setblocking(False)
+                queued.append(client)
+                try:
+                    client.connect(f"\0/tmp/.X11-unix/X{number}")
+                except BlockingIOError:
+                    break
+            self.cleanup(lambda: [s.close() for s in [listener, *queued]])
+            return f":{number}"
+        raise AssertionError("no free X display number")
+
+    def x_over_proxy(self, delay, **options):
+        """A display of the row's own reached over TCP through a proxy that
+        holds each byte delay seconds each way; freeze_x stops it."""
+        number = self.x_server(tcp=True, **options)[1:]
+        proxy = DelayingProxy(6000 + int(number), delay)
+        self._proxy = proxy
+        for port in range(600, 700):
+            try:
+                self.server(lambda s, p=port: (s.setsockopt(socket.SOL_SOCKET,
+                                                            socket.SO_REUSEADDR, 1),
+                                               s.bind(("127.0.0.1", 6000 + p))),
+                            proxy.serve, family=socket.AF_INET)
+            except OSError:
+                continue
+            return f"127.0.0.1:{port}"
+        raise AssertionError("no free X display port")
+
+    def freeze_x(self):
+        self._proxy.frozen.set()
+
+    def x_window_manager_that_never_maps(self):
+        """Takes SubstructureRedirect on the root window of the row's own
+        display, as a window manager does, and then ignores every MapRequest."""
+        number = self.screen["DISPLAY"][1:]
+        conn = socket.socket(socket.AF_UNIX)
+        conn.connect(f"\0/tmp/.X11-unix/X{number}")
+        conn.sendall(struct.pack("<BxHHHH2x", ord("l"), 11, 0, 0, 0))
+        header = receive(conn, 8)
+        body = receive(conn, struct.unpack_from("<H", header, 6)[0] * 4)
+        assert header[0] == 1, "the X server refused the window manager"
+        vendor, formats = struct.unpack_from("<H", body, 16)[0], body[21]
+        root = struct.unpack_from("<I", body, 32 + (vendor + 3) // 4 * 4 + 8 * formats)[0]
+        # ChangeWindowAttributes(root, event-mask: SubstructureRedirect), then
+        # GetInputFocus, whose reply (not an error) says it was granted.
+        conn.sendall(struct.pack("<BxHIII", 2, 4, root, 0x800, 0x100000) +
+                     struct.pack("<BxH", 43, 1))
+        assert receive(conn, 32)[0] == 1, "another window manager runs"
+        stop = threading.Event()
+
+        def ignore():
+            conn.settimeout(0.05)
+            while not stop.is_set():
+                try:
+                    if not conn.recv(4096):
+                        break
+                except socket.timeout:
+                    continue
+                except OSError:
+                    break
+        thread = threading.Thread(target=ignore, daemon=True)
+        thread.start()
+        self.cleanup(lambda: (stop.set(), thread.join(), conn.close()))
+
+    def x_server(self, cookie=None, client_cookie=None, screens=1, tcp=False, unix=True):
         """A display of the row's own (Xvfb), to be killed under the window by
         kill_x_server. With a cookie the server takes only clients that
         present it; client_cookie is what XAUTHORITY then gives the program
         (by default the same)."""
         options = []
+        tcp = tcp or not unix
         if cookie:
             number = next(n for n in range(700, 800) if display_number_free(n))
             server_auth = os.path.join(self.dir, "server.auth")
@@ -136,16 +222,23 @@ class Scratch:
                                stderr=subprocess.DEVNULL)
             self.x_authority = self.screen["XAUTHORITY"] = client_auth
             options = [f":{number}", "-auth", server_auth]
+        if not unix and not cookie:
+            # -displayfd finds a free number by its local sockets only.
+            options = [f":{next(n for n in range(700, 800) if display_number_free(n))}"]
         for screen in range(screens):
             options += ["-screen", str(screen), "640x480x24" if screen else "1280x1024x24"]
         read_end, write_end = os.pipe()
         listen = ["-listen", "tcp"] if tcp else ["-nolisten", "tcp"]
+        if not unix:
+            listen += ["-nolisten", "unix", "-nolisten", "local"]
         self._xvfb = subprocess.Popen(["Xvfb", *options, "-displayfd", str(write_end), *listen,
                                        "-noreset"], pass_fds=[write_end],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as displayfd:
             number = displayfd.readline().strip()
+        if not unix:
+            wait_for_port(6000 + int(number))
         self.cleanup(lambda: end_x_server(self._xvfb, number))
         self.screen["DISPLAY"] = f":{number}"
         return f":{number}"
@@ -172,12 +265,30 @@ class Scratch:
         self.server(lambda s: s.bind(path), serve)
         return f"unix:path={path}"
 
+    def full_socket(self, path):
+        """A Unix socket at path whose listen queue is full."""
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(path)
+        queued = fake_bus.full_queue(listener)
+        self.cleanup(lambda: [s.close() for s in [*queued, listener]])
+
+    def full_bus(self):
+        """A D-Bus address whose socket's listen queue is full."""
+        path = os.path.join(self.dir, f"bus-{len(self._cleanups)}")
+        self.full_socket(path)
+        return f"unix:path={path}"
+
     def wayland_socket(self, serve):
         """A Wayland socket in a runtime folder of the row's own: the
-        environment that names it."""
+        environment that names it. Served by serve, or with its listen
+        queue full for None."""
         runtime = os.path.join(self.dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.server(lambda s: s.bind(os.path.join(runtime, "wayland-hostile")), serve)
+        path = os.path.join(runtime, "wayland-hostile")
+        if serve is None:
+            self.full_socket(path)
+        else:
+            self.server(lambda s: s.bind(path), serve)
         return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-hostile"}
 
 
@@ -231,10 +342,13 @@ def x_setup_reply():
 def x_answering_setup_then(answer):
     """Answers the connection set-up, then sends answer (bytes, or None
     for nothing) to the first request."""
-    def serve(conn, stop):
+    def serve(conn, stop, request=None):
         try:
             conn.settimeout(5)
-            request = conn.recv(12)
+            request = request or conn.recv(12)
+            if len(request) < 12:
+                conn.close()
+                return
             name, data = struct.unpack("<HH", request[6:10])
             pad = lambda n: (n + 3) // 4 * 4
             conn.recv(pad(name) + pad(data) or 1, socket.MSG_DONTWAIT) if name or data else None
@@ -251,14 +365,175 @@ def x_answering_setup_then(answer):
 
 def x_answering_first_only():
     """Answers the first connection's set-up and its AT_SPI_BUS lookup (no
-    such atom), as a server would; takes every later one and says nothing."""
+    such atom), as a server would; takes every later one and says nothing.
+    A connection that closes before its set-up request is none of them."""
     answered = []
     no_atom = struct.pack("<BxHII20x", 1, 1, 0, 0)
 
     def serve(conn, stop):
         if answered:
             silent(conn, stop)
+            return
+        request = conn.recv(12)
+        if len(request) < 12:
+            conn.close()
         else:
             answered.append(conn)
-            x_answering_setup_then(no_atom)(conn, stop)
+            x_answering_setup_then(no_atom)(conn, stop, request)
     return serve
+
+
+def wayland_garbage(conn, stop):
+    """Answers as a web server would: no Wayland event starts so."""
+    try:
+        conn.recv(4096)
+        conn.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n" * 4)
+    except OSError:
+        pass
+    stop.wait()
+    conn.close()
+
+
+def wayland_answering_first_only():
+    """Answers the first connection's first round trip (the registry, then a
+    sync: wl_callback 3's done), and then nothing; takes every later
+    connection and says nothing."""
+    answered = []
+
+    def serve(conn, stop):
+        if not answered:
+            answered.append(conn)
+            try:
+                conn.recv(4096)
+                conn.sendall(struct.pack("<III", 3, 12 << 16, 1))
+            except OSError:
+                pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
+def wayland_error(text):
+    """Answers the first requests with wl_display.error (object 1, code 1,
+    text), as a compositor refuses a client."""
+    raw = text.encode() + b"\0"
+    body = struct.pack("<III", 1, 1, len(raw)) + raw + bytes(-len(raw) % 4)
+
+    def serve(conn, stop):
+        try:
+            conn.recv(4096)
+            conn.sendall(struct.pack("<II", 1, (8 + len(body)) << 16) + body)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
+def wait_for_port(port):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise AssertionError(f"nothing listens on port {port}")
+
+
+def receive(conn, size):
+    data = b""
+    while len(data) < size:
+        more = conn.recv(size - len(data))
+        if not more:
+            raise OSError("closed")
+        data += more
+    return data
+
+
+def x_refusing(reason):
+    """Refuses every connection set-up with reason."""
+    def serve(conn, stop):
+        try:
+            conn.settimeout(5)
+            conn.recv(4096)
+            padded = reason + bytes(-len(reason) % 4)
+            conn.sendall(struct.pack("<BBHHH", 0, len(reason), 11, 0, len(padded) // 4) + padded)
+        except OSError:
+            pass
+        stop.wait()
+        conn.close()
+    return serve
+
+
+class DelayingProxy:
+    """Forwards each connection to 127.0.0.1:port, every byte held delay
+    seconds on its way in either direction; once frozen, forwards nothing."""
+
+    def __init__(self, port, delay):
+        self.port = port
+        self.delay = delay
+        self.frozen = threading.Event()
+
+    def serve(self, conn, stop):
+        try:
+            upstream = socket.create_connection(("127.0.0.1", self.port), timeout=5)
+        except OSError:
+            conn.close()
+            return
+        upstream.settimeout(None)
+        pumps = [threading.Thread(target=self._pump, args=(a, b, stop), daemon=True)
+                 for a, b in ((conn, upstream), (upstream, conn))]
+        for pump in pumps:
+            pump.start()
+        stop.wait()
+        for end in (conn, upstream):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            end.close()
+
+    def _pump(self, source, sink, stop):
+        held = queue.Queue()
+
+        def send():
+            while not stop.is_set():
+                due, data = held.get()
+                if data is None:
+                    break
+                time.sleep(max(0.0, due - time.monotonic()))
+                while self.frozen.is_set() and not stop.is_set():
+                    stop.wait(0.1)
+                try:
+                    sink.sendall(data)
+                except OSError:
+                    break
+        sender = threading.Thread(target=send, daemon=True)
+        sender.start()
+        while not stop.is_set():
+            try:
+                data = source.recv(65536)
+            except OSError:
+                data = b""
+            held.put((time.monotonic() + self.delay, data or None))
+            if not data:
+                break
+
+
+def terminated_within(process, limit):
+    """SIGTERM sent to process: the faults, if it does not end within limit
+    seconds with 0."""
+    if process is None or process.pid <= 0 or process.poll() is not None:
+        return ["there was no running program to send SIGTERM"]
+    sent = time.monotonic()
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        return ["SIGTERM did not end it within 5 s"]
+    took = time.monotonic() - sent
+    faults = [f"SIGTERM ended it in {took * 1000:.0f} ms"] if took > limit else []
+    if process.returncode != 0:
+        faults.append(f"SIGTERM ended it with {process.returncode}")
+    return faults

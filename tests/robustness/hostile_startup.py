@@ -19,7 +19,7 @@ import sys
 import time
 
 from hostile_rows import BOUND, ROWS
-from hostile_servers import Scratch
+from hostile_servers import Scratch, terminated_within
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from process_environment import environment  # noqa: E402
@@ -57,6 +57,38 @@ def release_cpu(scratch):
     open(cpu_released(scratch), "w").close()
 
 
+def bare_qt():
+    """The bench's bare Qt program, built beside the program once."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    source = os.path.join(root, "bench", "peers", "qt", "main.cpp")
+    built = os.path.join(os.path.dirname(PROGRAM), "hostile-bare-qt")
+    if not os.path.exists(built) or os.path.getmtime(built) < os.path.getmtime(source):
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"],
+                               capture_output=True, text=True, check=True).stdout.split()
+        subprocess.run(["c++", "-std=c++20", "-O2", "-fPIC", source,
+                        "-I" + os.path.join(root, "runtime"), *flags, "-o", built],
+                       check=True, timeout=300)
+    return built
+
+
+def time_to_window(program, env, scratch, bound):
+    """Starts program and ends it once its window shows: how long that took,
+    or None."""
+    process = subprocess.Popen([program], env=env, cwd=scratch.dir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    began = time.monotonic()
+    try:
+        while time.monotonic() - began < bound and process.poll() is None:
+            if window_of(process.pid, scratch.screen):
+                return time.monotonic() - began
+            time.sleep(0.05)
+        return None
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
 def start(row, env, scratch):
     cpu = {min(os.sched_getaffinity(0))}
     for _ in range(row.busy):
@@ -70,6 +102,12 @@ def start(row, env, scratch):
             resource.setrlimit(which, (soft, soft))
         if row.busy:
             os.sched_setaffinity(0, cpu)
+        if row.user is not None:
+            os.setgroups([])
+            os.setgid(row.user)
+            os.setuid(row.user)
+    if row.user is not None:
+        os.chown(scratch.dir, row.user, row.user)
     stderr = subprocess.PIPE
     if row.stderr == "broken":
         read_end, stderr = os.pipe()
@@ -89,8 +127,13 @@ def one_run(row):
     faults = []
     try:
         env = environment(row.setup(scratch))
+        bare = None
+        if row.versus:
+            bare = time_to_window(bare_qt(), env, scratch, row.bound)
+            if bare is None:
+                faults.append(f"bare Qt showed no window within {row.bound} s")
         began = time.monotonic()
-        process = start(row, env, scratch)
+        process = scratch.process = start(row, env, scratch)
         window = None
         while time.monotonic() - began < row.bound:
             if process.poll() is not None:
@@ -102,7 +145,13 @@ def one_run(row):
         took = time.monotonic() - began
         if row.busy:
             release_cpu(scratch)
-        if window and row.then:
+        if row.runs:
+            if window or process.poll() is not None:
+                faults.append(f"{'a window' if window else 'an exit'} at {took:.2f} s; expected "
+                              f"it to wait {row.bound} s")
+            else:
+                faults += terminated_within(process, 0.1)
+        elif window and row.then:
             row.then(scratch)
             try:
                 process.wait(timeout=BOUND)
@@ -113,13 +162,18 @@ def one_run(row):
                 faults.append(f"a window at {took:.2f} s, before {row.at_least} s")
             if row.status != 0:
                 faults.append(f"a window at {took:.2f} s; expected exit {row.status}")
+            if bare:
+                print(f"       the window at {took:.2f} s, bare Qt's at {bare:.2f} s", flush=True)
+            if bare and took > row.versus * bare:
+                faults.append(f"a window at {took:.2f} s, bare Qt's at {bare:.2f} s: more "
+                              f"than {row.versus}x")
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window), "key",
                             "--clearmodifiers", "alt+q"], timeout=10, check=False,
                            env=scratch.screen)
             try:
-                process.wait(timeout=1)
+                process.wait(timeout=row.closes_within)
             except subprocess.TimeoutExpired:
-                faults.append("Alt+Q did not end it within 1 s")
+                faults.append(f"Alt+Q did not end it within {row.closes_within} s")
         else:
             # The runner's own latency: its polls, and the process's start
             # before the program's first instruction.
@@ -134,7 +188,7 @@ def one_run(row):
         status = process.returncode
         if status < 0 and not killed and not row.known:
             faults.append(f"killed by {signal.Signals(-status).name}")
-        elif status != row.status and not faults:
+        elif status != row.status and not faults and not row.runs:
             faults.append(f"exit {status} at {took:.2f} s; expected {row.status}; stderr "
                           f"{shortened(err)}")
         cores = [f for f in os.listdir(scratch.dir) if f.startswith("core")]
@@ -145,10 +199,11 @@ def one_run(row):
             # A library that fails, and Qt and Xlib's handler after a broken
             # display, say more (what failed first, the I/O error): one of
             # the lines counts.
-            if row.known or row.then:
+            if row.known or row.then or row.runs:
                 lines = [line for line in lines if re.fullmatch(row.line, line)][:1]
             if len(lines) != 1 or not re.fullmatch(row.line, lines[0]):
                 faults.append(f"stderr {shortened(err)} does not match {row.line!r}")
+        faults += scratch.faults
     finally:
         if process is not None and process.poll() is None:
             process.kill()

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -14,8 +16,10 @@
 #include <cstdlib>
 #include <future>
 
+#include "BusCheck.h"
 #include "DescriptorCheck.h"
 #include "Exception.h"
+#include "Liveness.h"
 #include "QtText.h"
 #include "StartupGuard.h"
 #include "StartupTrace.h"
@@ -92,7 +96,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // Before any thread or pipe of start-up's own: without the descriptors
   // nothing after can work.
   CheckDescriptorHeadroom();
-  ArmStartupWatchdog();
+  StartLivenessWatch();
   // A signal ends the program at once until the first frame, then goes
   // where the window's close button goes.
   auto Signals = std::make_unique<TQtSignalWatcher>([&Events] { Events.EndRequested(); });
@@ -129,10 +133,20 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
       // The environment changes: no other thread may read it meanwhile.
       if (Fonts.joinable()) Fonts.join();
       LeaveOutSessionBus();
+      // Qt 6.8's platform theme would add that it found no session bus,
+      // after the line that said why.
+      QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.theme.dbus.warning=false"));
       FState.SessionBusLeftOut = true;
     }
   };
-  if (QtStartsGtk()) SettleBuses();
+  // GTK's accessibility bridge connects while QApplication is made, and Qt
+  // 6.8 (Debian 13) itself connects to the session bus there
+  // (QGenericUnixServices; 6.4 does so at the first widget): the versions
+  // between are taken to be as 6.8. Under a low descriptor limit the check's
+  // socket and the font thread's files are to be closed first.
+  const bool Scarce = DescriptorsAreScarce();
+  if (Scarce && Fonts.joinable()) Fonts.join();
+  if (QtStartsGtk() || Scarce || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)) SettleBuses();
   SetStartupStep("Qt's start");
   FState.App = std::make_unique<QApplication>(FState.Argc, FState.Argv);
   StartupTrace("qapplication");
@@ -244,7 +258,7 @@ void TQtWidgetSet::SetTabOrder(std::span<TWidgetHandle* const> Stops,
 void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
   // The form's controls are made by now.
   StartupTrace("widgets");
-  SetStartupStep("the first frame");
+  SetStartupStep("the window's showing");
   QWidget& Window = Form->Widget();
   Window.show();
   StartupTrace("show");
@@ -264,6 +278,14 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
+  }
+  // All that is left before the first frame is outside: the window mapped
+  // and exposed, then drawn.
+  if (!StartupEnded()) {
+    SetStartupStep("the first frame",
+                   QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? "the window manager to map the window, and Qt to draw it"
+                       : "the compositor to show the window, and Qt to draw it");
   }
 }
 

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <string_view>
-#include <system_error>
-#include <vector>
-
-#include "MessageText.h"
-#include "QtBusAddress.h"
-#include "TQtBusClient.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // Qt keeps a connection with this address from being made: libdbus refuses
 // an address of a kind it does not know, at once (an unset address would
@@ -29,139 +19,7 @@ std::string Environment(const char* Name) {
   return Value != nullptr ? Value : "";
 }
 
-TBusCall BusDaemonCall(const char* Member, std::vector<std::string> Arguments = {}) {
-  return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", Member,
-          std::move(Arguments)};
-}
-
-// The accessibility service is not started for this: Qt looks for it
-// running (NameHasOwner) before it asks it anything.
-TBusCall AccessibilityServiceCall(const char* Interface, const char* Member,
-                                  std::vector<std::string> Arguments = {}) {
-  return {"org.a11y.Bus", "/org/a11y/bus", Interface, Member, std::move(Arguments), false};
-}
-
-// What Qt's accessibility bridge asks the session bus before the first
-// frame, and waits for: whether the accessibility service runs, whether a
-// screen reader is on (unless accessibility is always on), where the
-// accessibility bus is. The last call's answer is that bus's address.
-std::vector<TBusCall> SessionCalls(bool AlwaysOn) {
-  std::vector<TBusCall> Calls = {BusDaemonCall("Hello"),
-                                 BusDaemonCall("NameHasOwner", {"org.a11y.Bus"})};
-  if (!AlwaysOn) {
-    for (const char* Property : {"ScreenReaderEnabled", "IsEnabled"}) {
-      Calls.push_back(AccessibilityServiceCall("org.freedesktop.DBus.Properties", "Get",
-                                               {"org.a11y.Status", Property}));
-    }
-  }
-  Calls.push_back(BusDaemonCall("GetNameOwner", {"org.a11y.Bus"}));
-  Calls.push_back(AccessibilityServiceCall("org.a11y.Bus", "GetAddress"));
-  return Calls;
-}
-
-// What the bridge asks the accessibility bus before the first frame and
-// waits for: the events that screen readers listen to, and who the
-// registry is. The registry is started for this, as it is for Qt. Not
-// asked: Embed, which registers the application with the registry.
-std::vector<TBusCall> AccessibilityCalls() {
-  return {BusDaemonCall("Hello"),
-          {"org.a11y.atspi.Registry",
-           "/org/a11y/atspi/registry",
-           "org.a11y.atspi.Registry",
-           "GetRegisteredEvents",
-           {}},
-          BusDaemonCall("GetNameOwner", {"org.a11y.atspi.Registry"})};
-}
-
-// How the bus failed, for the line; empty when it did not.
-std::string HowItFailed(const TBusResult& Result, int BudgetMilliseconds) {
-  char Seconds[32];
-  std::snprintf(Seconds, sizeof Seconds, "%.1f s", BudgetMilliseconds / 1000.0);
-  switch (Result.Outcome) {
-    case TBusOutcome::Answered:
-    case TBusOutcome::Absent:
-      return {};
-    case TBusOutcome::Silent:
-      return "does not answer";
-    case TBusOutcome::Slow:
-      return std::string("did not finish authenticating in ") + Seconds;
-    case TBusOutcome::Refused:
-      return "refused to authenticate";
-    case TBusOutcome::Closed:
-      return "closed the connection";
-    case TBusOutcome::NotDBus:
-      return "spoke no D-Bus";
-    case TBusOutcome::Unanswered:
-      return "did not answer " + Result.Unanswered + " in " + Seconds;
-  }
-  return {};
-}
-
-std::string Line(std::string_view What, std::string_view Address, const std::string& How,
-                 std::string_view Without) {
-  return std::string(program_invocation_short_name) + ": the " + std::string(What) + " (" +
-         Shortened(Address) + ") " + How + "; starting without " + std::string(Without);
-}
-
-TBusResult Ask(const std::string& Address, const TBusSetting& Setting,
-               const std::vector<TBusCall>& Calls, TClock::time_point Deadline) {
-  TQtBusClient Client(Deadline);
-  return Client.Ask(BusSockets(Address, Setting.RuntimeDir), Calls);
-}
-
 }  // namespace
-
-TBusSetting BusSettingFromEnvironment(const std::string& AccessibilityBusOnDisplay) {
-  TBusSetting Setting;
-  Setting.SessionBus = Environment("DBUS_SESSION_BUS_ADDRESS");
-  Setting.RuntimeDir = Environment("XDG_RUNTIME_DIR");
-  Setting.AccessibilityBus = AccessibilityBusOnDisplay;
-  Setting.AccessibilityAlwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
-  return Setting;
-}
-
-std::string BusCheckFailure(const TBusSetting& Setting) {
-  const auto Budget = std::chrono::milliseconds(Setting.BudgetMilliseconds);
-  std::string OnSession;
-  if (!Setting.SessionBus.empty()) {
-    const std::vector<TBusCall> Calls = SessionCalls(Setting.AccessibilityAlwaysOn);
-    const TBusResult Session = Ask(Setting.SessionBus, Setting, Calls, TClock::now() + Budget);
-    if (const std::string How = HowItFailed(Session, Setting.BudgetMilliseconds); !How.empty()) {
-      return Line("session bus", Setting.SessionBus, How, "it and without accessibility");
-    }
-    if (Session.Outcome == TBusOutcome::Answered && !Session.Replies.back().Error) {
-      OnSession = Session.Replies.back().String.value_or("");
-    }
-  }
-  // Qt connects to the bus the display names as soon as its bridge starts,
-  // and to the one the session bus's accessibility service names once that
-  // answers: one budget for both.
-  const TClock::time_point Deadline = TClock::now() + Budget;
-  for (const std::string& Address : {Setting.AccessibilityBus, OnSession}) {
-    if (Address.empty()) continue;
-    const TBusResult Accessibility = Ask(Address, Setting, AccessibilityCalls(), Deadline);
-    if (const std::string How = HowItFailed(Accessibility, Setting.BudgetMilliseconds);
-        !How.empty()) {
-      return Line("accessibility bus", Address, How, "accessibility");
-    }
-    if (OnSession == Setting.AccessibilityBus) break;
-  }
-  return {};
-}
-
-std::future<bool> StartBusCheck(TBusSetting Setting) {
-  auto Check = [Setting = std::move(Setting)] {
-    const std::string Failure = BusCheckFailure(Setting);
-    if (!Failure.empty()) std::fprintf(stderr, "%s\n", Failure.c_str());
-    return Failure.empty();
-  };
-  try {
-    return std::async(std::launch::async, Check);
-  } catch (const std::system_error&) {
-    // No thread to be had: the checks run when their answer is wanted.
-    return std::async(std::launch::deferred, Check);
-  }
-}
 
 bool QtStartsGtk() {
   const std::string Theme = Environment("QT_QPA_PLATFORMTHEME");

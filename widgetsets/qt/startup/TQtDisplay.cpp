@@ -18,10 +18,12 @@
 #include "Exception.h"
 #include "MessageText.h"
 #include "QtPlatformPlugins.h"
+#include "WaylandCheck.h"
 
 namespace {
 
-// For every display candidate together; the buses get theirs after.
+// For the Wayland candidates together; the X check's waits are the
+// liveness watch's to bound.
 constexpr std::chrono::milliseconds DisplayBudget{1500};
 
 std::string Environment(const char* Name) {
@@ -58,56 +60,11 @@ std::string NameOf(const std::string& Candidate) {
   return Name;
 }
 
-// Asks the compositor at the socket libwayland-client will connect to
-// (wl_display_connect: WAYLAND_DISPLAY, by default wayland-0, in
-// XDG_RUNTIME_DIR unless it is an absolute path) for its registry, and
-// waits for the answer to a sync after it: the round trip Qt's wayland
-// plugin makes first. Empty when it answers.
-std::string WaylandProblem(TQtWireSocket::TDeadline Deadline, std::chrono::milliseconds Budget) {
-  if (std::getenv("WAYLAND_SOCKET") != nullptr) return {};  // a connection handed over
-  const char* Name = std::getenv("WAYLAND_DISPLAY");
-  std::string Path = Name != nullptr ? Name : "wayland-0";
-  if (Path.empty() || Path[0] != '/') {
-    const std::string RuntimeDir = Environment("XDG_RUNTIME_DIR");
-    if (RuntimeDir.empty()) return "XDG_RUNTIME_DIR is not set";
-    Path = RuntimeDir + "/" + Path;
-  }
-  sockaddr_un Address{};
-  Address.sun_family = AF_UNIX;
-  if (Path.size() >= sizeof Address.sun_path) {
-    return "the socket path " + Quoted(Path) + " is too long";
-  }
-  std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
-  TQtWireSocket Socket(Deadline);
-  using TResult = TQtWireSocket::TResult;
-  TResult Result = Socket.Connect(AF_UNIX, reinterpret_cast<sockaddr*>(&Address), sizeof Address);
-  if (Result == TResult::Refused || Result == TResult::Failed) {
-    return "no compositor at " + Quoted(Path) + ": " + std::strerror(Socket.Error());
-  }
-  // wl_display.get_registry(new id 2), then wl_display.sync(new id 3): each
-  // the object, the size and opcode, the argument.
-  constexpr uint32_t Requests[] = {1, (12U << 16) | 1, 2, 1, (12U << 16) | 0, 3};
-  if (Result == TResult::Done) {
-    Result = Socket.Send({reinterpret_cast<const char*>(Requests), sizeof Requests});
-  }
-  while (Result == TResult::Done) {
-    uint32_t Header[2] = {};
-    Result = Socket.Receive(Header, sizeof Header);
-    const uint32_t Size = Header[1] >> 16, Opcode = Header[1] & 0xFFFF;
-    if (Result != TResult::Done) break;
-    if (Size < sizeof Header) return "the compositor at " + Quoted(Path) + " spoke no Wayland";
-    std::string Body;
-    Result = Socket.ReceiveInto(Body, Size - sizeof Header);
-    if (Result != TResult::Done) break;
-    if (Header[0] == 3 && Opcode == 0) return {};  // wl_callback.done
-    if (Header[0] == 1 && Opcode == 0) {
-      // wl_display.error: the object, the code, then the message.
-      return "the compositor at " + Quoted(Path) + " refused: " +
-             Quoted(Body.size() > 12 ? Body.substr(12, Body.find('\0', 12) - 12) : "");
-    }
-  }
-  return "the compositor at " + Quoted(Path) + " " +
-         TQtWireSocket::Describe(Result, Socket.Error(), Budget);
+// The round trip Qt's wayland plugin makes first (startup/WaylandCheck.h).
+// Empty when it answers.
+std::string WaylandProblem(std::chrono::steady_clock::time_point Deadline,
+                           std::chrono::milliseconds Budget) {
+  return WaylandCheck(Deadline, Budget);
 }
 
 std::string Joined(const std::vector<std::string>& Parts, std::string_view Separator) {
@@ -132,9 +89,9 @@ TQtDisplay::TQtDisplay() {
   std::vector<std::string> Problems;
   for (auto Candidate = Tried.begin(); Candidate != Tried.end(); ++Candidate) {
     const std::string Name = NameOf(*Candidate);
-    // What is left is shared by the servers still to be asked.
+    // What is left is shared by the compositors still to be asked.
     const auto Asked = std::count_if(Candidate, Tried.end(), [](const std::string& C) {
-      return NameOf(C).starts_with("wayland") || NameOf(C) == "xcb";
+      return NameOf(C).starts_with("wayland");
     });
     const auto Budget = std::chrono::duration_cast<std::chrono::milliseconds>(
         (End - std::chrono::steady_clock::now()) / std::max<std::ptrdiff_t>(Asked, 1));
@@ -147,7 +104,7 @@ TQtDisplay::TQtDisplay() {
     } else if (Name.starts_with("wayland")) {
       Problem = WaylandProblem(Deadline, Budget);
     } else if (Name == "xcb") {
-      Problem = FX.Open(Environment("DISPLAY"), Deadline, Budget);
+      Problem = FX.Open(Environment("DISPLAY"));
     }
     if (Problem.empty()) {
       FPlatform = Joined(std::vector<std::string>(Candidate, Tried.end()), ";");

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "TQtXConnection.h"
+#include "TXDisplayCheck.h"
 
 // The platform Qt is to start on. Qt ends the process with abort() when no
 // platform plugin starts, and a program that can say why must not, so each
-// candidate is tried here first, in the order Qt would try them, all of them
-// within one deadline of 1.5 s: a server that takes the connection and says
-// nothing costs that, not the start.
+// candidate is tried here first, in the order Qt would try them: the X
+// server for as long as it answers (the liveness watch's bound), the Wayland
+// compositors within one deadline of 1.5 s.
 class TQtDisplay {
  public:
   // Throws Exception with one line that names each candidate tried and why
@@ -30,5 +30,5 @@ class TQtDisplay {
 
  private:
   std::string FPlatform;
-  TQtXConnection FX;
+  TXDisplayCheck FX;
 };

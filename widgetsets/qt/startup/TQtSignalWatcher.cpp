@@ -8,9 +8,15 @@
 #include <csignal>
 #include <iterator>
 
+#include "StartupGuard.h"
+
 namespace {
 
 constexpr int Watched[] = {SIGTERM, SIGINT, SIGHUP};
+// The teardown a signal starts may wait on a display server that has
+// frozen (~QBackingStore asks the X server): the process ends with the
+// status a close gives once this has passed.
+constexpr int EndBoundMilliseconds = 40;
 
 // The pipe's ends and what the signals did before; one watcher at a time.
 int Pipe[2] = {-1, -1};
@@ -21,6 +27,7 @@ void Handler(int Signal) {
   const char Byte = static_cast<char>(Signal);
   // A full pipe already holds a request.
   [[maybe_unused]] const ssize_t Written = write(Pipe[1], &Byte, 1);
+  EndWithin(EndBoundMilliseconds, 0);
   errno = Saved;
 }
 

@@ -1,4 +1,4 @@
-#include "QtBusAddress.h"
+#include "BusAddress.h"
 
 #include <dbus/dbus.h>
 
