@@ -5,7 +5,7 @@
 # the Wayland platform plugin, which Qt loads at run time.
 QZV_PKGS_LINUX=(
   cmake g++ libdbus-1-dev libfontconfig-dev libgtest-dev libsystemd-dev libwayland-dev
-  libxcb1-dev ninja-build pkgconf qt6-base-dev qt6-wayland
+  libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev ninja-build pkgconf qt6-base-dev qt6-wayland
 )
 # googletest: its sources, which the Windows build compiles (cmake/Tests.cmake).
 QZV_PKGS_WIN32=(
@@ -19,11 +19,14 @@ QZV_PKGS_WIN32=(
 # xsettingsd serves XSETTINGS to a test's X server; xdg-desktop-portal and its
 # GTK backend serve the desktop's settings on a test's session bus, where
 # gsettings (libglib2.0-bin) changes them. xauth writes the cookies of the
-# hostile start-up's X servers.
+# hostile start-up's X servers. x11-xkb-utils (setxkbmap, xkbcomp) sets and
+# reads a test's keyboard layout, libxtst6 presses a physical key, and
+# xkb-data has the layouts.
 QZV_PKGS_GUI_TEST=(
-  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick libglib2.0-bin locales
-  openbox orca python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston x11-utils
-  x11-xserver-utils xauth xclip xdg-desktop-portal xdg-desktop-portal-gtk xdotool xsettingsd xvfb
+  appstream at-spi2-core dbus desktop-file-utils dpkg-dev imagemagick libglib2.0-bin libxtst6
+  locales openbox orca python3-pyatspi qt6-gtk-platformtheme qt6-translations-l10n weston
+  x11-utils x11-xkb-utils x11-xserver-utils xauth xclip xdg-desktop-portal
+  xdg-desktop-portal-gtk xdotool xkb-data xsettingsd xvfb
 )
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper) build the source package
 # and the .deb (scripts/build-deb); dpkg-buildpackage refuses to build

@@ -135,6 +135,17 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
   bool Written = false;
   std::string Said;
   for (;;) {
+    // What the bus said is looked at before sd-bus reads it, whenever it
+    // came: in the poll below, or while sd-bus was busy before it.
+    if (CarriesDescriptors(Fd)) return {TBusOutcome::PassedDescriptors, {}, {}};
+    if (!Written && Said.size() <= MaxAuthLine * 2) {
+      const std::string New = Waiting(Fd);
+      Heard = Heard || !New.empty();
+      Said += New;
+      if (const TBusOutcome Verdict = Authentication(Said); Verdict != TBusOutcome::Answered) {
+        return {Verdict, {}, {}};
+      }
+    }
     int Processed = 0;
     while ((Processed = sd_bus_process(Bus, nullptr)) > 0) {
     }
@@ -146,7 +157,8 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
     // is over: then the calls' own round trip begins.
     uint64_t Queued = 0;
     if (!Written && sd_bus_get_n_queued_write(Bus, &Queued) >= 0 && Queued == 0) {
-      Written = true;
+      // Hello is written once the bus has authenticated us: it answered.
+      Written = Heard = true;
       Deadline = TClock::now() + Bound;
     }
     const bool Ready = sd_bus_is_ready(Bus) > 0;
@@ -171,13 +183,6 @@ TBusResult Answers(sd_bus* Bus, int Fd, const std::vector<TBusCall>& Calls,
     pollfd Poll{Fd, static_cast<short>(Events > 0 ? Events : POLLIN), 0};
     if (poll(&Poll, 1, static_cast<int>(Left.count())) > 0 && (Poll.revents & POLLIN) != 0) {
       Heard = true;
-      if (CarriesDescriptors(Fd)) return {TBusOutcome::PassedDescriptors, {}, {}};
-      if (!Written && Said.size() <= MaxAuthLine * 2) {
-        Said += Waiting(Fd);
-        if (const TBusOutcome Verdict = Authentication(Said); Verdict != TBusOutcome::Answered) {
-          return {Verdict, {}, {}};
-        }
-      }
     }
   }
 }

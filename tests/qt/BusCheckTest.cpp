@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "BusCheck.h"
+#include "BusEnvironment.h"
 #include "TBusClient.h"
 #include "TBusParty.h"
-#include "startup/QtBusCheck.h"
 
 namespace {
 

@@ -180,6 +180,15 @@ class LiveTest(unittest.TestCase):
                            ("live", live), ("fresh", first))
         fresh.__exit__()
 
+    def redrawn_as_a_fresh_start(self, program, before, what, environment):
+        """The window's settled capture once it differs from before, the
+        capture ahead of a change, checked against a fresh start at the new
+        setting: a change the program ignores fails here too."""
+        wait_for(lambda: self.shoot(program) != before, f"the window drawn for {what}")
+        now = self.settled(program)
+        self.assert_as_a_fresh_start(now, what, **environment)
+        return now
+
     def on_two_monitors(self, factors):
         """The program, ready, and its X window, on two monitors side by side
         on one screen, each 1280x1024, with QT_SCREEN_SCALE_FACTORS factors.
@@ -240,11 +249,11 @@ class LiveTest(unittest.TestCase):
                 factors = "LEFT=1;RIGHT=2" if scale == 1 else "LEFT=2;RIGHT=1"
                 self.assert_as_a_fresh_start(shot, monitor, QT_SCREEN_SCALE_FACTORS=factors)
 
-    def serve(self, font, dpi):
+    def serve(self, font, dpi, theme="Adwaita"):
         """The settings an xsettingsd of start_manager's serves, once told."""
-        self.served = {"Gtk/FontName": font, "Xft/DPI": dpi * 1024}
+        self.served = {"Gtk/FontName": font, "Xft/DPI": dpi * 1024, "Net/ThemeName": theme}
         with open(os.path.join(self.scratch, "xsettingsd.conf"), "w") as f:
-            f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\n')
+            f.write(f'Gtk/FontName "{font}"\nXft/DPI {dpi * 1024}\nNet/ThemeName "{theme}"\n')
 
     def tell(self, manager):
         """SIGHUP: the manager serves what serve() wrote, once the display has
@@ -263,6 +272,17 @@ class LiveTest(unittest.TestCase):
                 sent = time.monotonic()
             return False
         wait_for(served, lambda: f"the settings manager serving {self.served}")
+
+    def renew(self, manager, how):
+        """The settings that serve() wrote taken up by the manager, told by
+        SIGHUP ("hup") or by a manager started anew ("restart"); returns the
+        manager serving them."""
+        if how == "hup":
+            self.tell(manager)
+            return manager
+        manager.kill()
+        manager.wait()
+        return self.start_manager()
 
     def start_manager(self):
         settings = os.path.join(self.scratch, "xsettingsd.conf")
@@ -296,12 +316,7 @@ class LiveTest(unittest.TestCase):
             for what, font, dpi, width, how in steps:
                 with self.subTest(f"{setting} {what}"):
                     self.serve(font, dpi)
-                    if how == "hup":
-                        self.tell(manager)
-                    else:
-                        manager.kill()
-                        manager.wait()
-                        manager = self.start_manager()
+                    manager = self.renew(manager, how)
                     wait_for(lambda: device_geometry(window)[2] == width,
                              f"the window {width} pixels wide")
                     self.pointer_away()
@@ -310,6 +325,103 @@ class LiveTest(unittest.TestCase):
             program.__exit__()
             manager.kill()
             manager.wait()
+
+    def test_a_new_gtk_theme_is_as_a_fresh_start_with_it(self):
+        # Qt's GTK theme takes its light or dark palette from the GTK theme's
+        # name; each step's window against the one before it as well, so
+        # that a theme the program ignores fails and not only passes.
+        environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
+        self.serve("DejaVu Sans 9", 96)
+        manager = self.start_manager()
+        program = self.start(**environment)
+        self.ready(program)
+        before = self.settled(program)
+        for theme, how in [("Adwaita-dark", "hup"), ("Adwaita", "hup"),
+                           ("Adwaita-dark", "restart"), ("Adwaita", "restart")]:
+            with self.subTest(f"{theme}, told by {how}"):
+                self.serve("DejaVu Sans 9", 96, theme)
+                manager = self.renew(manager, how)
+                before = self.redrawn_as_a_fresh_start(program, before, theme, environment)
+
+    def test_high_contrast_looks_as_the_light_theme_does(self):
+        # A record of Qt 6.4: its GTK theme knows light and dark palettes
+        # only, and GTK's HighContrast theme gets the light one, at a fresh
+        # start as after a switch.
+        environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
+        shots = {}
+        for theme in ("Adwaita", "HighContrast"):
+            self.serve("DejaVu Sans 9", 96, theme)
+            manager = self.start_manager()
+            program = self.start(**environment)
+            self.ready(program)
+            shots[theme] = self.settled(program)
+            program.__exit__()
+            manager.kill()
+            manager.wait()
+        if shots["Adwaita"] != shots["HighContrast"]:
+            self.fail_with("Qt draws HighContrast otherwise now: follow it and say so",
+                           ("Adwaita", shots["Adwaita"]), ("HighContrast", shots["HighContrast"]))
+
+    def portal_session(self, **extra):
+        """The desktop portal of the test's session bus, which the bus starts
+        on the first call, with its GTK backend reading and watching GNOME's
+        settings in a file of the test's; returns the program's environment
+        (extra on top, None for a variable unset) and gsettings(key, value),
+        which writes them."""
+        desktop = {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": self.scratch,
+                   "XDG_CURRENT_DESKTOP": "GNOME", **extra}
+        run("dbus-update-activation-environment", *(f"{k}={v or ''}" for k, v in desktop.items()))
+        settings_env = dict(os.environ, **{k: v for k, v in desktop.items() if v})
+
+        def gsettings(key, value):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
+                           env=settings_env, check=True, timeout=30)
+        return desktop, gsettings
+
+    def test_the_portals_color_scheme_is_as_a_fresh_start_with_it(self):
+        # On X11 with Qt's GTK theme, the light Adwaita served: a preference
+        # for dark programs makes the window dark, a fresh start too.
+        self.serve("DejaVu Sans 9", 96)
+        self.start_manager()
+        environment, gsettings = self.portal_session()
+        gsettings("color-scheme", "default")
+        program = self.start(**environment)
+        self.ready(program)
+        before = self.settled(program)
+        for scheme in ("prefer-dark", "default", "prefer-dark", "prefer-light"):
+            with self.subTest(scheme):
+                gsettings("color-scheme", scheme)
+                before = self.redrawn_as_a_fresh_start(program, before, scheme, environment)
+
+    def test_a_restarted_settings_managers_xft_dpi_is_not_followed(self):
+        # A record of Qt 6.4, which docs/live-changes.md gives: it takes
+        # Xft/DPI from the manager it met at start alone, and the DPI is
+        # Qt's to apply (the screen's device pixel ratio, with no public way
+        # to set it). The manager killed and started again serving 192 DPI,
+        # 20 times over, each with a program of its own started at 96; a
+        # window that follows is twice the design's size within 3 s, as one
+        # told by SIGHUP is within a fraction of that.
+        environment = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_CONFIG_HOME": self.scratch}
+        followed = 0
+        for _ in range(20):
+            self.serve("DejaVu Sans 9", 96)
+            manager = self.start_manager()
+            program = self.start(**environment)
+            self.ready(program)
+            window = program.x_window()
+            self.serve("DejaVu Sans 9", 192)
+            manager = self.renew(manager, "restart")
+            try:
+                wait_for(lambda: device_geometry(window)[2:] == (530, 280), "530x280", seconds=3)
+                followed += 1
+            except AssertionError:
+                self.assertEqual(device_geometry(window)[2:], DESIGN)
+            program.__exit__()
+            manager.kill()
+            manager.wait()
+        print(f"a restarted manager's Xft/DPI followed in {followed} of 20 runs", file=sys.stderr)
+        self.assertLess(followed, 20, "Qt follows a restarted manager's Xft/DPI now: say so in "
+                        "docs/live-changes.md and ask for it in every run")
 
     def test_a_fresh_start_and_a_move_at_scale_one_and_a_half_give_one_size(self):
         # 265x140 at 1.5 is 398x210 device pixels (halves round away from
@@ -397,19 +509,7 @@ class LiveTest(unittest.TestCase):
     def test_on_wayland_it_follows_the_portals_font_as_a_fresh_start_does(self):
         wayland = HeadlessWayland()
         self.addCleanup(wayland.close)
-        # GNOME's settings in a file of the test's, which the portal's GTK
-        # backend, started by the session bus on the first call, reads and
-        # watches; gsettings writes them.
-        desktop = {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": self.scratch,
-                   "XDG_CURRENT_DESKTOP": "GNOME"}
-        environment = dict(wayland.environment(), **desktop)
-        run("dbus-update-activation-environment", "DISPLAY=",
-            *(f"{k}={v}" for k, v in environment.items() if v is not None))
-        settings_env = dict(os.environ, **{k: v for k, v in environment.items() if v})
-
-        def gsettings(key, value):
-            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", key, value],
-                           env=settings_env, check=True, timeout=30)
+        environment, gsettings = self.portal_session(**wayland.environment())
 
         def geometry(program):
             """The window's size and each control's place in it, in Qt's pixels
@@ -437,6 +537,29 @@ class LiveTest(unittest.TestCase):
                                  geometry(fresh))
                 fresh.__exit__()
 
+    def test_on_wayland_the_first_frame_is_drawn_at_the_text_scaling(self):
+        # GTK has read GNOME's text scaling by the time the window is made:
+        # every buffer the window draws into, the first one too, is of one
+        # size. WAYLAND_DEBUG prints each request, to a file here: a pipe
+        # that fills would hold the program up.
+        wayland = HeadlessWayland()
+        self.addCleanup(wayland.close)
+        environment, gsettings = self.portal_session(**wayland.environment())
+        gsettings("font-name", "DejaVu Sans 9")
+        for scaling, width in [("1.5", 384), ("1.0", 265)]:
+            with self.subTest(scaling):
+                gsettings("text-scaling-factor", scaling)
+                log = os.path.join(self.scratch, f"wayland-{scaling}.log")
+                program = RunningProgram(PROGRAM, ("/bin/sh", "-c", f'exec "$0" 2>"{log}"'),
+                                         LC_ALL="C.UTF-8", WAYLAND_DEBUG="1", **environment)
+                self.addCleanup(program.__exit__)
+                wait_for(lambda: rect(program.window)[2] == width, f"the window {width} wide")
+                program.__exit__()
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    sizes = re.findall(r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, "
+                                       r"\d+, (\d+), (\d+),", f.read())
+                self.assertTrue(sizes, "no buffer drawn")
+                self.assertEqual(set(sizes), {sizes[0]}, "the window's buffers, in order")
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:

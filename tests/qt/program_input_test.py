@@ -9,7 +9,7 @@ import time
 import pyatspi
 
 from program_case import ProgramCase, main
-from running_program import hold_clipboard, wait_for
+from running_program import hold_clipboard, press_physical_keys, wait_for
 
 
 class ProgramInputTest(ProgramCase):
@@ -69,6 +69,37 @@ class ProgramInputTest(ProgramCase):
         program = self.start()
         program.keys("alt+q")
         self.assertEqual(program.exit_status(), 0)
+
+    def test_alt_q_ends_the_program_in_every_keyboard_layout_and_types_nothing(self):
+        # The physical key held with Alt, and its letter: the one marked Q
+        # (AD01) under layouts with no Latin letters, where it stands for q
+        # on the US keyboard, though Hebrew puts "/" and Greek ";" on it;
+        # with Russian and French, the key where French has its q (AC01).
+        layouts = [("us", "AD01"), ("de", "AD01"), ("ru", "AD01"), ("il", "AD01"),
+                   ("gr", "AD01"), ("ara", "AD01"), ("ru,fr", "AC01")]
+        for layout, key in layouts:
+            for focus in ("Quit", "Edit1"):
+                with self.subTest(layout=layout, focus=focus):
+                    subprocess.run(["setxkbmap", "-layout", layout], check=True, timeout=10)
+                    program = self.start()
+                    edit = program.control(pyatspi.ROLE_TEXT, "Edit1")
+                    if focus == "Edit1":
+                        program.keys("Tab")
+                    wait_for(lambda: program.focused(focus), f"the focus on {focus}")
+                    subprocess.run(["xdotool", "windowfocus", "--sync", str(program.x_window())],
+                                   check=True, timeout=10)
+                    press_physical_keys("LALT", key)
+                    # A key typed into the field would show before the
+                    # button's press ends the program.
+                    deadline = time.monotonic() + 10
+                    while program.process.poll() is None and time.monotonic() < deadline:
+                        try:
+                            text = edit.queryText().getText(0, -1)
+                        except Exception:  # the program is going
+                            break
+                        self.assertEqual(text, "70")
+                        time.sleep(0.01)
+                    self.assertEqual(program.exit_status(), 0)
 
     def test_a_close_request_ends_the_program_with_status_0(self):
         program = self.start()

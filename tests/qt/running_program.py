@@ -98,6 +98,35 @@ def send_close_request(window):
     x.XCloseDisplay(display)
 
 
+def press_physical_keys(*names):
+    """Presses the keys of these XKB names (LALT, AD01: the key marked Q on
+    a US keyboard) in order and lets them go in reverse, through XTest: the
+    keys themselves whatever the layout makes of them, where xdotool would
+    look for the key of a character and bind a spare one to it."""
+    keymap = subprocess.run(["xkbcomp", "-xkb", os.environ["DISPLAY"], "-"], capture_output=True,
+                            text=True, timeout=10, check=True).stdout
+    codes = {}
+    for line in keymap.splitlines():
+        parts = line.strip().rstrip(";").split(" = ")
+        if len(parts) == 2 and parts[0].startswith("<") and parts[1].isdigit():
+            codes.setdefault(parts[0].strip("<>"), int(parts[1]))
+    x, xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                        ctypes.c_ulong]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    for name in names:
+        xtest.XTestFakeKeyEvent(display, codes[name], 1, 0)
+    for name in reversed(names):
+        xtest.XTestFakeKeyEvent(display, codes[name], 0, 0)
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
 def hold_clipboard(test, data):
     """Puts data on the X clipboard, as copying it in another program would:
     xclip holds it until the test ends."""

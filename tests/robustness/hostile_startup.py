@@ -89,7 +89,24 @@ def time_to_window(program, env, scratch, bound):
         process.wait()
 
 
+def sanitizer_options(row, env):
+    """What a sanitizer build's runtime must be told for the row: at exit
+    LeakSanitizer stops the world from a thread of its own, which
+    RLIMIT_NPROC forbids, and AddressSanitizer refuses a library preloaded
+    ahead of it."""
+    options = env.get("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS"))
+    if options is None:
+        return {}
+    extra = []
+    if resource.RLIMIT_NPROC in row.limits:
+        extra.append("detect_leaks=0")
+    if "LD_PRELOAD" in env:
+        extra.append("verify_asan_link_order=0")
+    return {"ASAN_OPTIONS": ":".join([options, *extra])} if extra else {}
+
+
 def start(row, env, scratch):
+    env = {**env, **sanitizer_options(row, env)}
     cpu = {min(os.sched_getaffinity(0))}
     for _ in range(row.busy):
         hold_cpu(cpu, scratch)

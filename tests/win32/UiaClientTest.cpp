@@ -50,11 +50,12 @@ struct TSeen {
   std::wstring Name;
   int Type = 0;
   bool operator==(const TSeen&) const = default;
+  // What a failed EXPECT_EQ prints; clangd's --check, which does not
+  // instantiate GoogleTest's printer, takes it for unused.
+  [[maybe_unused]] friend std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
+    return Out << "\"" << Narrow(Seen.Name) << "\" of type " << Seen.Type;
+  }
 };
-
-std::ostream& operator<<(std::ostream& Out, const TSeen& Seen) {
-  return Out << "\"" << Narrow(Seen.Name) << "\" of type " << Seen.Type;
-}
 
 // A control as Windows' UI Automation gives it: its window class and text,
 // the name and control type a client reads. An edit's name is what the

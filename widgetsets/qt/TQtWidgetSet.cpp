@@ -17,8 +17,10 @@
 #include <future>
 
 #include "BusCheck.h"
+#include "BusEnvironment.h"
 #include "DescriptorCheck.h"
 #include "Exception.h"
+#include "FontConfiguration.h"
 #include "Liveness.h"
 #include "QtText.h"
 #include "StartupGuard.h"
@@ -28,9 +30,9 @@
 #include "TQtForm.h"
 #include "TQtLabel.h"
 #include "TWidgetHandle.h"
+#include "keys/TQtAccessKeys.h"
+#include "settings/QtDesktopFont.h"
 #include "settings/TQtDesktopSettings.h"
-#include "startup/QtBusCheck.h"
-#include "startup/QtFontConfiguration.h"
 #include "startup/QtProgramIdentity.h"
 #include "startup/QtTranslations.h"
 #include "startup/TQtDisplay.h"
@@ -154,6 +156,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
   // for its accessibility bridge (QAccessible::isActive), not while it loads.
   SettleBuses();
   ApplyDesktopEntry();
+  TakeGtkTextScaling();
   // Only after the first frame: its pipe would take descriptors that Qt's
   // start may need, and until then start-up's own handler ends the program.
   OnStartupEnd([Watcher = Signals.get()] { Watcher->WatchFromEventLoop(); });
@@ -171,6 +174,7 @@ void TQtWidgetSet::AppInit(TApplicationEvents& Events) {
 void TQtWidgetSet::AppFinalize() {
   ForgetStartupEnd();
   FState.Events = nullptr;
+  FState.AccessKeys.reset();
   FState.DesktopSettings.reset();
   FState.Signals.reset();
   FState.App.reset();
@@ -276,6 +280,7 @@ void TQtWidgetSet::ShowForm(TWidgetHandle* Form, TWidgetHandle* First) {
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const bool SessionBus = !FState.SessionBusLeftOut && Address != nullptr && *Address != '\0';
     FState.DesktopSettings = std::make_unique<TQtDesktopSettings>(SessionBus);
+    FState.AccessKeys = std::make_unique<TQtAccessKeys>();
     OnStartupEnd(ApplyWindowIcon);
     OnStartupEnd([Settings = FState.DesktopSettings.get()] { Settings->Start(); });
   }

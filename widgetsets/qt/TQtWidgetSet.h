@@ -6,6 +6,7 @@
 #include "TWidgetSet.h"
 
 class QApplication;
+class TQtAccessKeys;
 class TQtDesktopSettings;
 class TQtSignalWatcher;
 
@@ -63,6 +64,7 @@ class TQtWidgetSet final : public TWidgetSet {
     bool SessionBusLeftOut = false;
     // Made when the first form is shown.
     std::unique_ptr<TQtDesktopSettings> DesktopSettings;
+    std::unique_ptr<TQtAccessKeys> AccessKeys;
     // The layer's application, from AppInit to AppFinalize.
     TApplicationEvents* Events = nullptr;
   };

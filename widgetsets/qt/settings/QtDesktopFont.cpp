@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "QtGtkSettings.h"
+
 QFont DesktopFont(const QString& GtkFontName, double TextScaling) {
   const qsizetype Split = GtkFontName.lastIndexOf(QLatin1Char(' '));
   const double Points = QStringView(GtkFontName).mid(Split + 1).toFloat() * TextScaling;
@@ -21,4 +23,14 @@ bool FontsFollowGtk() {
 
 void FollowDesktopFont(const QFont& Font) {
   if (QApplication::font() != Font) QApplication::setFont(Font);
+}
+
+void TakeGtkTextScaling() {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !FontsFollowGtk()) {
+    return;
+  }
+  const std::optional<TGtkDesktop> Desktop = GtkDesktop();
+  if (Desktop && Desktop->TextScaling != 1.0) {
+    FollowDesktopFont(DesktopFont(QString::fromStdString(Desktop->FontName), Desktop->TextScaling));
+  }
 }

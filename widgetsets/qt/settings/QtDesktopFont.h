@@ -16,3 +16,9 @@ bool FontsFollowGtk();
 // Makes Font the application font unless it is that already; every widget
 // then gets a FontChange, on which its form scales.
 void FollowDesktopFont(const QFont& Font);
+
+// On Wayland, where Qt's GTK theme takes the desktop's font at start
+// without GNOME's text scaling: makes the font with it the application font,
+// from what GTK has read already (GtkDesktop), so that the first frame is
+// drawn at it. Elsewhere does nothing.
+void TakeGtkTextScaling();

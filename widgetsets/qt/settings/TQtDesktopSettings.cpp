@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "QtDesktopFont.h"
+#include "TQtPaletteWatch.h"
 #include "TQtPortalSettings.h"
 #include "TQtXSettingsWatch.h"
 
@@ -31,15 +32,18 @@ TQtDesktopSettings::~TQtDesktopSettings() {
 void TQtDesktopSettings::Start() {
   if (FStarted) return;
   FStarted = true;
-  // Without Qt's GTK theme a start takes no font from the desktop, and the
-  // window keeps Qt's while it runs as well.
+  // Without Qt's GTK theme a start takes no font or theme from the desktop,
+  // and the window keeps Qt's while it runs as well.
   if (!FontsFollowGtk()) return;
+  FPalette = std::make_unique<TQtPaletteWatch>();
   // The theme has the portal's font-name at start already; its text scaling
-  // is taken from here on at every start, as it is while the program runs.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    if (FSessionBus) FPortal = std::make_unique<TQtPortalSettings>(QDBusConnection::sessionBus());
-    return;
+  // and the color-scheme are taken from here on at every start, as they are
+  // while the program runs.
+  const bool Wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  if (FSessionBus) {
+    FPortal = std::make_unique<TQtPortalSettings>(QDBusConnection::sessionBus(), Wayland);
   }
+  if (Wayland) return;
   if (const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
     FXSettings = std::make_unique<TQtXSettingsWatch>(
         X11->connection(), DefaultScreen(), [](const std::string& Name) {

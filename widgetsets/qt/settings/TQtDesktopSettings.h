@@ -2,12 +2,15 @@
 
 #include <memory>
 
+class TQtPaletteWatch;
 class TQtPortalSettings;
 class TQtXSettingsWatch;
 
-// Follows the desktop's font while the program runs, where Qt's GTK theme
-// took it at start: on X11 through XSETTINGS, on Wayland through the desktop
-// portal, on a session bus that start-up found answering.
+// Follows the desktop's font and its light or dark theme while the program
+// runs, where Qt's GTK theme took them at start: the font on X11 through
+// XSETTINGS, on Wayland through the desktop portal; the portal's
+// color-scheme on both, on a session bus that start-up found answering; the
+// palette wherever the GTK theme announces a new theme.
 // Nothing of it runs before the first frame: the widget set starts it then.
 class TQtDesktopSettings final {
  public:
@@ -17,7 +20,7 @@ class TQtDesktopSettings final {
   TQtDesktopSettings(const TQtDesktopSettings&) = delete;
   TQtDesktopSettings& operator=(const TQtDesktopSettings&) = delete;
 
-  // Starts following the desktop's font; again, does nothing.
+  // Starts following the desktop; again, does nothing.
   void Start();
 
  private:
@@ -25,4 +28,5 @@ class TQtDesktopSettings final {
   bool FStarted = false;
   std::unique_ptr<TQtXSettingsWatch> FXSettings;
   std::unique_ptr<TQtPortalSettings> FPortal;
+  std::unique_ptr<TQtPaletteWatch> FPalette;
 };

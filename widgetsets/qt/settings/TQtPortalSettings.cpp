@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 
 #include "QtDesktopFont.h"
+#include "QtGtkSettings.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ const QString Interface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString Desktop = QStringLiteral("org.gnome.desktop.interface");
 const QString FontName = QStringLiteral("font-name");
 const QString TextScaling = QStringLiteral("text-scaling-factor");
+const QString Appearance = QStringLiteral("org.freedesktop.appearance");
+const QString ColorScheme = QStringLiteral("color-scheme");
+// color-scheme's values: 0 no preference, 1 prefer dark, 2 prefer light.
+constexpr uint PreferDark = 1;
 
 // Read answers a variant that holds the value in a variant of its own.
 QVariant Unwrapped(QVariant Value) {
@@ -28,33 +33,45 @@ QVariant Unwrapped(QVariant Value) {
 
 }  // namespace
 
-TQtPortalSettings::TQtPortalSettings(QDBusConnection Connection) : FBus(std::move(Connection)) {
+TQtPortalSettings::TQtPortalSettings(QDBusConnection Connection, bool Fonts)
+    : FBus(std::move(Connection)), FFonts(Fonts) {
   FBus.connect(Service, Path, Interface, QStringLiteral("SettingChanged"), this,
                SLOT(SettingChanged(QString, QString, QDBusVariant)));
-  Read(FontName);
-  Read(TextScaling);
+  Read(Appearance, ColorScheme);
+  if (!FFonts) return;
+  Read(Desktop, FontName);
+  Read(Desktop, TextScaling);
 }
 
-void TQtPortalSettings::Read(const QString& Key) {
+void TQtPortalSettings::Read(const QString& Namespace, const QString& Key) {
   QDBusMessage Call =
       QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Read"));
-  Call << Desktop << Key;
+  Call << Namespace << Key;
   auto* Watcher = new QDBusPendingCallWatcher(FBus.asyncCall(Call), this);
   connect(Watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, Key](QDBusPendingCallWatcher* Finished) {
+          [this, Namespace, Key](QDBusPendingCallWatcher* Finished) {
             Finished->deleteLater();
             const QDBusPendingReply<QDBusVariant> Reply = *Finished;
-            // No portal, or one without these settings: nothing to follow.
-            if (Reply.isValid()) Take(Key, Unwrapped(Reply.value().variant()));
+            // No portal, or one without this setting: nothing to follow.
+            if (Reply.isValid()) Take(Namespace, Key, Unwrapped(Reply.value().variant()));
           });
 }
 
 void TQtPortalSettings::SettingChanged(const QString& Namespace, const QString& Key,
                                        const QDBusVariant& Value) {
-  if (Namespace == Desktop) Take(Key, Unwrapped(Value.variant()));
+  Take(Namespace, Key, Unwrapped(Value.variant()));
 }
 
-void TQtPortalSettings::Take(const QString& Key, const QVariant& Value) {
+void TQtPortalSettings::Take(const QString& Namespace, const QString& Key, const QVariant& Value) {
+  if (Namespace == Appearance && Key == ColorScheme &&
+      Value.metaType() == QMetaType::fromType<uint>()) {
+    SetGtkPrefersDark(Value.toUInt() == PreferDark);
+  } else if (Namespace == Desktop && FFonts) {
+    TakeFont(Key, Value);
+  }
+}
+
+void TQtPortalSettings::TakeFont(const QString& Key, const QVariant& Value) {
   if (Key == FontName && Value.metaType() == QMetaType::fromType<QString>()) {
     FFontName = Value.toString();
   } else if (Key == TextScaling && Value.metaType() == QMetaType::fromType<double>()) {

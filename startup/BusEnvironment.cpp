@@ -1,4 +1,4 @@
-#include "QtBusCheck.h"
+#include "BusEnvironment.h"
 
 #include <algorithm>
 #include <cctype>

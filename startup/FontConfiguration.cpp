@@ -1,4 +1,4 @@
-#include "QtFontConfiguration.h"
+#include "FontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/resource.h>
