@@ -344,8 +344,9 @@ def target_lines(table, inproc, runs, trace, rounds, sizes):
                 lines.append(f"- not measured: {what} of {NAMES[cand]} against {NAMES[ref]}")
                 continue
             said = verdict(p[4], limit)
-            if median_limit is not None and p[0] > median_limit and said == "met":
-                said = "undecided" if p[4] is None else "not met"
+            # The median's own bound is on the rounds' median itself.
+            if median_limit is not None and p[0] > median_limit:
+                said = "not met"
             aim = f"; median ≤ {median_limit:.2f}×" if median_limit is not None else ""
             lines.append(f"- {verdict_text(said)}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
                          f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p[4])}; "
