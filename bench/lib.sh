@@ -1,5 +1,8 @@
 # shellcheck shell=bash
 # Sourced by bench/run and bench/qt-startup: building the candidates and giving them a display.
+# bench_stop stops the helpers through qzv_stop_child, for every script
+# that sources this one (bench/bus-check and bench/qt-startup too).
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/stop-child.sh"
 
 # bench_configure DIR SOURCE [CMAKE ARGS...]: a Release build tree of its own.
 bench_configure() {
