@@ -1,5 +1,9 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "ProgramEntry.h"
 #include "StartupTrace.h"
@@ -26,6 +30,17 @@ void ReportFatalError(const char* Message) { std::fprintf(stderr, "QZV417: %s\n"
 
 int main() {
   StartupTrace("main");
-  return RunProgram();
+  const int Status = RunProgram();
+  // After a run the program has closed its window and destroyed its
+  // objects, Qt's among them (TApplication::Run); after an error it has
+  // said why. What exit() would add is every shared library's destructors,
+  // code that nothing ran before: faulting it in raised the peak memory by
+  // some 400 KiB once the window had gone. The streams are flushed here
+  // instead, and a sanitizer build still checks for leaks.
+  std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  __lsan_do_leak_check();
+#endif
+  std::quick_exit(Status);
 }
 #endif

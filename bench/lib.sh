@@ -1,5 +1,8 @@
 # shellcheck shell=bash
 # Sourced by bench/run and bench/qt-startup: building the candidates and giving them a display.
+# bench_stop stops the helpers through qzv_stop_child, for every script
+# that sources this one (bench/bus-check and bench/qt-startup too).
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/stop-child.sh"
 
 # bench_configure DIR SOURCE [CMAKE ARGS...]: a Release build tree of its own.
 bench_configure() {
@@ -52,10 +55,14 @@ bench_start_display() {
   local display
   read -r -t 20 display <"$fifo" || { cat "$BENCH_TMP/xvfb.log" >&2; return 1; }
   export DISPLAY=:$display
+  # A child of this shell, not --fork's daemon, which bench_stop may not
+  # signal (scripts/stop-child.sh) and which would outlive the run.
   local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
-  export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-  BENCH_PIDS+=("${bus##*$'\n'}")
+  mkfifo "$BENCH_TMP/bus"
+  dbus-daemon --session --nofork --print-address=3 --nopidfile 3>"$BENCH_TMP/bus" >/dev/null 2>&1 &
+  BENCH_PIDS+=($!)
+  read -r -t 20 bus <"$BENCH_TMP/bus" || { echo "bench: the session bus did not start" >&2; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS=$bus
   # The accessibility bus, which the "a11y" candidates use and the others
   # leave alone (bench/run).
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
@@ -110,7 +117,9 @@ bench_stop() {
   [[ -z ${BENCH_WINE:-} ]] || wineserver -k 2>/dev/null || true
   local pid
   qzv_stop_child "${BENCH_PIDS[@]}"
-  wait 2>/dev/null
+  # The helpers end by the signal: their status is not the run's (under
+  # set -e it would become the script's own).
+  wait 2>/dev/null || true
   rm -rf "$BENCH_TMP"
 }
 

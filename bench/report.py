@@ -12,43 +12,57 @@ from fractions import Fraction
 from math import comb
 
 NAMES = {
-    "qzv-linux": "QZV417 (Linux, Qt widget set)",
-    "qzv-linux-a11y": "QZV417 (Linux), accessibility bus on",
+    "qzv-linux": "QZV417 (Linux, the .deb's)",
+    "qzv-linux-a11y": "QZV417 (Linux, the .deb's), accessibility bus on",
+    "qzv-linux-trace": "QZV417 (Linux, the bench's measurement build)",
     "qt": "bare Qt 6 Widgets",
     "qt-a11y": "bare Qt 6 Widgets, accessibility bus on",
     "gtk": "GTK 3",
     "fltk": "FLTK 1.3",
     "tk": "Tk 8.6 (C embedding Tcl/Tk)",
     "xlib": "raw Xlib + Xft (floor)",
-    "qzv-win32": "QZV417.exe (Win32, under Wine)",
+    "qzv-win32": "QZV417.exe (the .zip's, under Wine)",
+    "qzv-win32-trace": "QZV417.exe (the bench's measurement build, under Wine)",
     "win32": "bare Win32 (under Wine)",
     "qzv-versus": "QZV417 given by --versus",
     "qzv-versus-a11y": "QZV417 given by --versus, accessibility bus on",
 }
-WINE = ("qzv-win32", "win32")
+WINE = ("qzv-win32", "qzv-win32-trace", "win32")
 # (key in the probe's line, column title, scale to the unit shown, unit)
 METRICS = [
     ("first_paint_ms", "first frame", 1, "ms"),
     ("settled_ms", "settled", 1, "ms"),
-    ("peak_rss_kib", "peak RSS", 1 / 1024, "MiB"),
+    ("first_frame_hwm_kib", "peak RSS at the first frame", 1 / 1024, "MiB"),
+    ("peak_rss_kib", "peak RSS at exit", 1 / 1024, "MiB"),
     ("private_kib", "private", 1 / 1024, "MiB"),
     ("private_dirty_kib", "private dirty", 1 / 1024, "MiB"),
+    ("file_pmd_kib", "file huge pages", 1 / 1024, "MiB"),
     ("response_ms", "response", 1, "ms"),
     ("cpu_ms", "CPU, whole run", 1, "ms"),
 ]
-TARGETS = ("paired ratios, each met when the 95 % interval of its median is within the bound, NOT met when "
-           "the interval is beyond it, undecided otherwise: Linux first frame ≤ 1.00× bare Qt with and without the "
-           "accessibility bus (aim ≤ 0.95×), "
-           "Linux peak RSS ≤ 1.02× bare Qt; Wine first frame ≤ 1.00× bare Win32, wWinMain ≤ the peer's + 5 ms, "
-           "Wine peak RSS ≤ 1.05× bare Win32; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
-# (ours, the peer it is paired with in each round, the targets' bound of first frame and peak RSS)
-PAIRS = [("qzv-linux", "qt", 1.00, 1.02), ("qzv-linux-a11y", "qt-a11y", 1.00, 1.02),
-         ("qzv-win32", "win32", 1.00, 1.05)]
+TARGETS = ("paired ratios of the shipped files, each met when the 95 % interval of its median is within the "
+           "bound (and, for the first frame, the median within its own), NOT met when the interval is beyond "
+           "it, undecided otherwise: Linux first frame ÷ bare Qt with and without the accessibility bus: "
+           "upper end ≤ 0.95×, median ≤ 0.90×; Linux peak RSS ≤ 1.02× bare Qt at the first frame and at exit; "
+           "Wine first frame ÷ bare Win32: upper end ≤ 1.00×, median ≤ 0.95×; Wine peak RSS ≤ 1.05× bare "
+           "Win32; wWinMain ≤ the peer's + 2 ms (the measurement build); the package's stripped .exe "
+           "≤ 600,000 bytes; response ≤ 16 ms median; 100,000 presses grow RSS by ≤ 64 KiB")
+# (ours, the peer it is paired with in each round, the first frame's bound
+# on the interval's upper end and on the median, the peak RSS's bound)
+PAIRS = [("qzv-linux", "qt", 0.95, 0.90, 1.02), ("qzv-linux-a11y", "qt-a11y", 0.95, 0.90, 1.02),
+         ("qzv-win32", "win32", 1.00, 0.95, 1.05)]
+# Peak RSS as read at the first frame and at exit; the first only where the
+# probe read it (runs from before it did have no such key).
+RSS_KEYS = (("first_frame_hwm_kib", "peak RSS at the first frame"), ("peak_rss_kib", "peak RSS at exit"))
+WWINMAIN_LIMIT_MS = 2.0
+# The shipped files mark no start-up steps: the measurement builds, run in
+# the same rounds, are set against the peers step by step.
+TRACED_PAIRS = [("qzv-linux-trace", "qt"), ("qzv-win32-trace", "win32")]
+PACKAGE_EXE_LIMIT = 600_000
 # Only in a run with --versus: ours against another build of it (today's
-# main, say), paired in the same rounds.
-VERSUS_PAIRS = [("qzv-linux", "qzv-versus", 1.01, 1.02),
-                ("qzv-linux-a11y", "qzv-versus-a11y", 1.01, 1.02)]
-PACKAGE_EXE_LIMIT = 660_000
+# main, say), paired in the same rounds; no bound on the median.
+VERSUS_PAIRS = [("qzv-linux", "qzv-versus", 1.01, None, 1.02),
+                ("qzv-linux-a11y", "qzv-versus-a11y", 1.01, None, 1.02)]
 # The probe's statuses of a run whose numbers count: the window came up.
 MEASURED = ("ok", "did-not-close", "bad-exit")
 # The confidence of the interval around each paired median, on which a
@@ -172,7 +186,8 @@ def fmt(v, unit):
 
 
 def ratio(table, cand, ref, key):
-    if key not in table.get(cand, {}) or key not in table.get(ref, {}):
+    # No ratio to a median of nothing (no huge pages, say).
+    if key not in table.get(cand, {}) or not table.get(ref, {}).get(key, (0,))[0]:
         return "–"
     return f"{table[cand][key][0] / table[ref][key][0]:.2f}×"
 
@@ -256,7 +271,7 @@ def step_pairs(trace):
     steps both record: where the time between two steps differs is where
     the gap is."""
     out = []
-    for cand, ref, _, _ in PAIRS:
+    for cand, ref in TRACED_PAIRS:
         if cand not in trace or ref not in trace:
             continue
         common = sorted(set(trace[cand]) & set(trace[ref]), key=lambda s: statistics.median(trace[ref][s]))
@@ -320,28 +335,34 @@ def target_lines(table, inproc, runs, trace, rounds, sizes):
     if ours not in table:
         return ["- not measured: our program was not built (see above)"]
     versus = VERSUS_PAIRS if "qzv-versus" in table else []
-    for cand, ref, frame_limit, rss_limit in PAIRS + versus:
-        for key, limit, what in (("first_paint_ms", frame_limit, "first frame"), ("peak_rss_kib", rss_limit, "peak RSS")):
+    for cand, ref, frame_upper, frame_median, rss_limit in PAIRS + versus:
+        checks = [("first_paint_ms", "first frame", frame_upper, frame_median)]
+        checks += [(key, what, rss_limit, None) for key, what in RSS_KEYS]
+        for key, what, limit, median_limit in checks:
             p = paired(runs, cand, ref, key)
             if p is None:
                 lines.append(f"- not measured: {what} of {NAMES[cand]} against {NAMES[ref]}")
                 continue
             said = verdict(p[4], limit)
+            # The median's own bound is on the rounds' median itself.
+            if median_limit is not None and p[0] > median_limit:
+                said = "not met"
+            aim = f"; median ≤ {median_limit:.2f}×" if median_limit is not None else ""
             lines.append(f"- {verdict_text(said)}: {what}, {NAMES[cand]} ÷ {NAMES[ref]}: "
                          f"{p[0]:.3f}× (paired median of {p[3]} rounds, {interval_text(p[4])}; "
-                         f"target ≤ {limit:.2f}×)")
-    behind = step_differences(rounds, "qzv-win32", "win32", "wWinMain")
+                         f"target: upper end ≤ {limit:.2f}×{aim})")
+    behind = step_differences(rounds, "qzv-win32-trace", "win32", "wWinMain")
     if len(behind) >= 4:
         ci = median_interval(behind)
-        said = verdict(ci, 5.0)
-        entry = [statistics.median(trace[c]["wWinMain"]) for c in ("qzv-win32", "win32")]
+        said = verdict(ci, WWINMAIN_LIMIT_MS)
+        entry = [statistics.median(trace[c]["wWinMain"]) for c in ("qzv-win32-trace", "win32")]
         lines.append(f"- {verdict_text(said)}: wWinMain {statistics.median(behind):+.1f} ms "
                      f"after the peer's WinMain (paired median of {len(behind)} rounds, "
-                     f"{interval_text(ci, '{:+.1f}', ' to ')}; target ≤ +5 ms); "
+                     f"{interval_text(ci, '{:+.1f}', ' to ')}; target ≤ +{WWINMAIN_LIMIT_MS:.0f} ms); "
                      f"medians {entry[0]:.1f} and {entry[1]:.1f} ms after {trace_origin(trace)}")
     for path, _, stripped in sizes:
-        if "package" in path:
-            lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the package's stripped .exe {int(stripped):,} "
+        if "/shipped/" in path:
+            lines.append(check(int(stripped) <= PACKAGE_EXE_LIMIT, f"the .zip's stripped .exe {int(stripped):,} "
                                f"bytes (target ≤ {PACKAGE_EXE_LIMIT:,})"))
     resp = table[ours]["response_ms"][0]
     lines.append(check(resp <= 16, f"response median {resp:.2f} ms (target ≤ 16 ms)"))
@@ -372,7 +393,7 @@ def spread_lines(runs):
     the figure that says how noisy the run was."""
     out = ["## Spread of the first frame (quartiles; IQR ÷ median)", "",
            "| candidate or pair | median | quartiles | IQR ÷ median |", "|---|---|---|---|"]
-    for cand, ref, _, _ in PAIRS:
+    for cand, ref, *_ in PAIRS:
         for c in (cand, ref):
             values = [float(r["first_paint_ms"]) for r in runs.get(c, [])
                       if r.get("status") in MEASURED]
@@ -393,7 +414,7 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, rounds, pooled, 
            f"Versions: {args.versions}.", ""]
     out += measured_lines(cands, runs, pooled, left)
     out += [f"Written by `bench/run`; what the numbers mean and how they are taken: [README.md](README.md).", ""]
-    problems = [f"- **Problem:** {NAMES[c]} did not close with exit code 0 on WM_DELETE_WINDOW in {t - k} of {t} runs"
+    problems = [f"- **Problem:** {NAMES[c]} did not end as asked (exit code 0 on WM_DELETE_WINDOW, or SIGTERM on Linux) in {t - k} of {t} runs"
                 f" (see bench/build/runs.txt: did-not-close is killed after 10 s)" for c in cands for _, k, t in [counts[c]] if k < t]
     for s in skipped:
         out.append(f"- **Not measured:** {s}")
@@ -423,10 +444,11 @@ def write_md(args, table, counts, inproc, sizes, skipped, runs, rounds, pooled, 
         out.append(f"| {NAMES[c]} ÷ bare Win32 | " + " | ".join(ratio(table, c, "win32", k) for k, *_ in METRICS) + " |")
     out += ["", "## Paired ratios (ours ÷ its peer in the same round: median [95 % interval of the median], "
             "quartiles, rounds)", ""]
-    out += ["| pair | first frame | peak RSS | settled |", "|---|---|---|---|"]
-    for cand, ref, _, _ in PAIRS:
+    out += ["| pair | first frame | peak RSS at the first frame | peak RSS at exit | settled |",
+            "|---|---|---|---|---|"]
+    for cand, ref, *_ in PAIRS:
         cells = []
-        for key in ("first_paint_ms", "peak_rss_kib", "settled_ms"):
+        for key in ("first_paint_ms", "first_frame_hwm_kib", "peak_rss_kib", "settled_ms"):
             p = paired(runs, cand, ref, key)
             ci = "" if p is None or p[4] is None else f" [{p[4][0]:.3f}–{p[4][1]:.3f}]"
             cells.append("–" if p is None else f"**{p[0]:.3f}×**{ci} ({p[1]:.2f}–{p[2]:.2f}, {p[3]})")

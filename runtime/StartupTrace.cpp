@@ -17,6 +17,7 @@ struct TTrace {
   size_t Count = 0;
 };
 TTrace Trace;
+bool Registered = false;
 
 void WriteTrace() {
   const char* Path = std::getenv("QZV_STARTUP_TRACE_FILE");
@@ -29,13 +30,22 @@ void WriteTrace() {
   }
   std::fputc('\n', File);
   std::fclose(File);
+  Trace.Count = 0;
 }
 
 }  // namespace
 
 void StartupTrace(const char* Step) noexcept {
   if (Trace.Count == Trace.Steps.size()) return;
-  if (Trace.Count == 0) std::atexit(WriteTrace);
+  if (!Registered) {
+    Registered = true;
+    std::atexit(WriteTrace);
+#ifndef _WIN32
+    // The Linux program leaves through quick_exit (QZV417.cpp); exit() is
+    // taken where Qt ends it.
+    std::at_quick_exit(WriteTrace);
+#endif
+  }
   const auto Now = std::chrono::system_clock::now().time_since_epoch();
   Trace.Steps[Trace.Count++] = {Step,
                                 std::chrono::duration_cast<std::chrono::microseconds>(Now).count()};

@@ -59,9 +59,11 @@ QZV_PKGS_ICON=(
 QZV_PKGS_ROBUSTNESS=(
   clang clang-format clang-tidy clangd devscripts libclang-rt-dev
 )
+# tcl-dev: trixie's tk8.6.pc requires the unversioned tcl.pc, which only it
+# holds.
 QZV_PKGS_BENCH=(
   at-spi2-core dbus libbenchmark-dev libfltk1.3-dev libgtk-3-dev libx11-dev libxdamage-dev
-  libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tk8.6-dev valgrind xvfb
+  libxft-dev libxtst-dev linux-perf pkg-config python3-matplotlib tcl-dev tk8.6-dev valgrind xvfb
 )
 
 qzv_missing_packages() {
@@ -102,8 +104,10 @@ qzv_need_packages() {
     apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# qzv_need_test_packages: what ./test needs, all of it.
+# qzv_need_test_packages: what ./test needs, all of it; the bench's too,
+# whose short run on the packages is one of the tests.
 qzv_need_test_packages() {
   qzv_need_packages "${QZV_PKGS_LINUX[@]}" "${QZV_PKGS_WIN32[@]}" "${QZV_PKGS_GUI_TEST[@]}" \
-    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}"
+    "${QZV_PKGS_ROBUSTNESS[@]}" "${QZV_PKGS_RELEASE_CHECK[@]}" "${QZV_PKGS_PACKAGE[@]}" \
+    "${QZV_PKGS_BENCH[@]}"
 }

@@ -12,7 +12,9 @@ qzv_stop_child() {
   fi
   for pid in "$@"; do
     [[ $pid =~ ^[1-9][0-9]{0,9}$ ]] || continue
-    { stat=$(<"/proc/$pid/stat"); } 2>/dev/null || continue
+    # read, not $(<…): under set -e a file that $(<…) cannot open ends the
+    # whole script, || or not, and a child that has ended has no file.
+    { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
     # The name in parentheses may hold spaces; the parent comes after the state.
     stat=${stat##*) }
     read -r _ ppid _ <<<"$stat"

@@ -1,14 +1,16 @@
 // qzvprobe: times a GUI program from outside, as the X server sees it.
 //
 //   qzvprobe --title CAPTION [--click X,Y --watch X,Y,W,H] [--settle MS]
-//            [--timeout MS] [--shot FILE.ppm] -- PROGRAM ARGS...
+//            [--timeout MS] [--shot FILE.ppm] [--end close|term] -- PROGRAM ARGS...
 //
 // It forks and execs PROGRAM, waits for its top-level window (the first one
 // mapped whose name is CAPTION), follows the window's drawing through the
 // DAMAGE extension, clicks at client point X,Y with XTEST once the drawing has
 // settled, times the first damage inside the watched rectangle, then closes
-// the window with WM_DELETE_WINDOW and reaps the program with wait4.
-// Memory is read from /proc once the first drawing has settled.
+// the window with WM_DELETE_WINDOW (or, with --end term, sends SIGTERM, as a
+// session's logout does) and reaps the program with wait4. The peak RSS so
+// far (VmHWM) is read from /proc at the first frame, the rest of the memory
+// once the first drawing has settled, and the peak at exit from wait4.
 // Prints one line of key=value pairs; times are ms since the fork,
 // CLOCK_MONOTONIC, and fork_unix_us is the fork on the wall clock (µs since
 // 1970, CLOCK_REALTIME), the clock of the programs' own start-up traces.
@@ -50,6 +52,7 @@ typedef struct {
   double click_at, response;
   int exited, status;
   struct rusage usage;
+  long first_frame_hwm_kib;  // VmHWM when the first frame was seen
 } Probe;
 
 static double now_ms(void) {
@@ -155,7 +158,10 @@ static void on_event(Probe* p, XEvent* ev, double t) {
     a.x -= p->geom.x;
     a.y -= p->geom.y;
     if (p->first_damage < 0) p->first_damage = t;
-    if (p->first_paint < 0 && shows_content(p)) p->first_paint = t;
+    if (p->first_paint < 0 && shows_content(p)) {
+      p->first_paint = t;
+      p->first_frame_hwm_kib = proc_hwm_kib(p->pid);
+    }
     p->last_damage = t;
     if (p->watching && p->response < 0 && overlaps(p->watch, a)) p->response = t - p->click_at;
   } else if (ev->type == MapNotify && !p->win && !ev->xmap.override_redirect &&
@@ -247,19 +253,33 @@ static int close_window(Probe* p) {
   return p->exited;
 }
 
+// SIGTERM, for a program that ends as it should on it: exit status 0, or
+// death by that signal (its default action).
+static int terminate(Probe* p) {
+  if (p->pid <= 0 || kill(p->pid, SIGTERM) != 0) return 0;
+  double deadline = now_ms() + 10000;
+  while (!p->exited && now_ms() < deadline) {
+    reap(p, WNOHANG);
+    if (!p->exited) usleep(2000);
+  }
+  return p->exited;
+}
+
 static void usage(void) {
   fprintf(stderr,
           "usage: qzvprobe --title CAPTION [--click X,Y --watch X,Y,W,H] [--settle MS] "
-          "[--timeout MS] [--shot FILE.ppm] -- PROGRAM ARGS...\n");
+          "[--timeout MS] [--shot FILE.ppm] [--end close|term] -- PROGRAM ARGS...\n");
   exit(2);
 }
 
 int main(int argc, char** argv) {
   Probe p = {0};
   p.first_damage = p.first_paint = p.last_damage = p.settled = p.response = -1;
+  p.first_frame_hwm_kib = -1;
   int click_at[2], has_click = 0;
   const char* shot = NULL;
   double timeout = 30000;
+  int by_signal = 0;
   int i = 1;
   for (; i < argc && strcmp(argv[i], "--"); i += 2) {
     if (i + 1 >= argc) usage();
@@ -275,6 +295,9 @@ int main(int argc, char** argv) {
       settle_ms = atof(argv[i + 1]);
     else if (!strcmp(argv[i], "--timeout"))
       timeout = atof(argv[i + 1]);
+    else if (!strcmp(argv[i], "--end") &&
+             (!strcmp(argv[i + 1], "close") || !strcmp(argv[i + 1], "term")))
+      by_signal = !strcmp(argv[i + 1], "term");
     else
       usage();
   }
@@ -322,17 +345,21 @@ int main(int argc, char** argv) {
   }
   if (shot && !failure) save_shot(&p, shot);
   move_pointer(p.dpy, 0, 0);
-  if (p.win && !close_window(&p) && !failure) failure = "did-not-close";
-  if (!p.exited) {
+  if (p.win && !(by_signal ? terminate(&p) : close_window(&p)) && !failure)
+    failure = "did-not-close";
+  if (!p.exited && p.pid > 0) {
     kill(p.pid, SIGKILL);
     reap(&p, 0);
   }
-  if (!failure && (!WIFEXITED(p.status) || WEXITSTATUS(p.status))) failure = "bad-exit";
+  int ended_well =
+      WIFEXITED(p.status) ? WEXITSTATUS(p.status) == 0 : by_signal && WTERMSIG(p.status) == SIGTERM;
+  if (!failure && !ended_well) failure = "bad-exit";
 
   printf("first_damage_ms=%.2f first_paint_ms=%.2f settled_ms=%.2f response_ms=%.2f",
          p.first_damage, p.first_paint, p.settled, p.response);
-  printf(" private_kib=%ld private_dirty_kib=%ld rss_kib=%ld peak_rss_kib=%ld", mem.private_kib,
-         mem.private_dirty_kib, mem.rss_kib, p.usage.ru_maxrss);
+  printf(" private_kib=%ld private_dirty_kib=%ld rss_kib=%ld file_pmd_kib=%ld", mem.private_kib,
+         mem.private_dirty_kib, mem.rss_kib, mem.file_pmd_kib);
+  printf(" first_frame_hwm_kib=%ld peak_rss_kib=%ld", p.first_frame_hwm_kib, p.usage.ru_maxrss);
   double cpu = (p.usage.ru_utime.tv_sec + p.usage.ru_stime.tv_sec) * 1e3 +
                (p.usage.ru_utime.tv_usec + p.usage.ru_stime.tv_usec) / 1e3;
   printf(" cpu_ms=%.1f", cpu);

@@ -217,7 +217,7 @@ class Manifest(unittest.TestCase):
 
 
 class Icon(unittest.TestCase):
-    def test_the_first_group_has_six_sizes_in_32_bpp_and_a_png_for_256(self):
+    def test_the_first_group_has_six_sizes_in_32_bpp_and_pngs_for_128_and_256(self):
         groups = resources_of(RT_GROUP_ICON)
         self.assertTrue(groups, "no icon group")
         data = groups[0][1]
@@ -234,10 +234,12 @@ class Icon(unittest.TestCase):
             self.assertEqual(bits, 32, "%d px in 32 bpp" % size)
             image = icons[icon]
             self.assertEqual(len(image), length)
-            if size == 256:
-                self.assertEqual(image[:8], b"\x89PNG\r\n\x1a\n", "the 256 px image is a PNG")
+            if size >= 128:
+                # The sizes no window takes below 300 % scaling: PNG, which
+                # Windows reads since Vista.
+                self.assertEqual(image[:8], b"\x89PNG\r\n\x1a\n", "the %d px image is a PNG" % size)
                 # IHDR: width, height, bit depth 8, colour type 6 (RGBA)
-                self.assertEqual(struct.unpack_from(">IIBB", image, 16), (256, 256, 8, 6))
+                self.assertEqual(struct.unpack_from(">IIBB", image, 16), (size, size, 8, 6))
             else:
                 header, w, h, _, bpp = struct.unpack_from("<IiiHH", image, 0)
                 self.assertEqual((header, w, h, bpp), (40, size, 2 * size, 32))
