@@ -2,6 +2,7 @@
 the AT-SPI accessibility bus, given keys through xdotool and a close request
 as a window manager sends it. For /usr/bin/python3, with pyatspi."""
 
+import contextlib
 import ctypes
 import os
 import shutil
@@ -98,6 +99,28 @@ def send_close_request(window):
     x.XCloseDisplay(display)
 
 
+@contextlib.contextmanager
+def xtest_display():
+    """libX11 and libXtst through ctypes, and a connection to DISPLAY of
+    theirs, flushed and closed at the end: (x, xtest, display)."""
+    x, xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                        ctypes.c_ulong]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    try:
+        yield x, xtest, display
+    finally:
+        x.XFlush(display)
+        x.XCloseDisplay(display)
+
+
 def press_physical_keys(*names):
     """Presses the keys of these XKB names (LALT, AD01: the key marked Q on
     a US keyboard) in order and lets them go in reverse, through XTest: the
@@ -110,21 +133,11 @@ def press_physical_keys(*names):
         parts = line.strip().rstrip(";").split(" = ")
         if len(parts) == 2 and parts[0].startswith("<") and parts[1].isdigit():
             codes.setdefault(parts[0].strip("<>"), int(parts[1]))
-    x, xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                        ctypes.c_ulong]
-    display = x.XOpenDisplay(None)
-    if not display:
-        raise AssertionError("cannot open the display")
-    for name in names:
-        xtest.XTestFakeKeyEvent(display, codes[name], 1, 0)
-    for name in reversed(names):
-        xtest.XTestFakeKeyEvent(display, codes[name], 0, 0)
-    x.XFlush(display)
-    x.XCloseDisplay(display)
+    with xtest_display() as (_, xtest, display):
+        for name in names:
+            xtest.XTestFakeKeyEvent(display, codes[name], 1, 0)
+        for name in reversed(names):
+            xtest.XTestFakeKeyEvent(display, codes[name], 0, 0)
 
 
 def hold_clipboard(test, data):

@@ -10,7 +10,6 @@ definition: it must say why on stderr and exit with 1 without waiting for
 anyone, and say it in a message box only when it has no stderr, as when
 Explorer starts it."""
 
-import ctypes
 import os
 import signal
 import subprocess
@@ -19,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qt"))
-from running_program import hold_clipboard, send_close_request  # noqa: E402  (X11 alone, no Qt)
+from running_program import hold_clipboard, send_close_request, xtest_display  # noqa: E402  (X11 alone, no Qt)
 
 PROGRAM, WITHOUT_DEFINITION, LAUNCHER = sys.argv[1], sys.argv[2], sys.argv[3:]
 CAPTION = "QZV417, vers 07 Oct 17"
@@ -117,26 +116,13 @@ def alt_q_key(group=0):
     """Alt and the key at Q's place (X keycode 24) through XTest, in the
     layout's group given (locked, as a user switches to it), whatever that
     group types there: xdotool would look for a key that types q."""
-    x = ctypes.CDLL("libX11.so.6")
-    xtest = ctypes.CDLL("libXtst.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
-    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                        ctypes.c_ulong]
-    display = x.XOpenDisplay(None)
-    if not display:
-        raise AssertionError("cannot open the display")
     use_core_keyboard = 0x100
-    x.XkbLockGroup(display, use_core_keyboard, group)
-    alt = x.XKeysymToKeycode(display, 0xffe9)  # Alt_L
-    for keycode, down in [(alt, 1), (24, 1), (24, 0), (alt, 0)]:
-        xtest.XTestFakeKeyEvent(display, keycode, down, 0)
-    x.XkbLockGroup(display, use_core_keyboard, 0)
-    x.XFlush(display)
-    x.XCloseDisplay(display)
+    with xtest_display() as (x, xtest, display):
+        x.XkbLockGroup(display, use_core_keyboard, group)
+        alt = x.XKeysymToKeycode(display, 0xffe9)  # Alt_L
+        for keycode, down in [(alt, 1), (24, 1), (24, 0), (alt, 0)]:
+            xtest.XTestFakeKeyEvent(display, keycode, down, 0)
+        x.XkbLockGroup(display, use_core_keyboard, 0)
 
 
 def wait_for_exit(process):
