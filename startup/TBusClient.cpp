@@ -37,7 +37,8 @@ int OnReply(sd_bus_message* Message, void* Data, sd_bus_error* /*Error*/) {
   const char* Signature = sd_bus_message_get_signature(Message, 1);
   const char* Text = nullptr;
   if (!Reply.Error && Signature != nullptr && Signature[0] == 's' &&
-      sd_bus_message_read_basic(Message, 's', &Text) >= 0 && Text != nullptr) {
+      // sd-bus writes a string's address where it is given one.
+      sd_bus_message_read_basic(Message, 's', static_cast<void*>(&Text)) >= 0 && Text != nullptr) {
     Reply.String = Text;
   }
   Pending.Reply = std::move(Reply);
